@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every tree and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh
+jobs=$(nproc)
+
+echo "== host: platform-free code under AddressSanitizer and UBSan"
+cmake --preset host >/dev/null
+cmake --build --preset host -j "$jobs"
+ctest --preset host -j "$jobs"
+
+echo "== win64: the 64-bit driver installer"
+cmake --preset win64 >/dev/null
+cmake --build --preset win64 -j "$jobs"
+
+echo "== win32: what ships"
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j "$jobs"
+
+echo "== wintests: Windows tests under Wine"
+cmake --preset wintests >/dev/null
+cmake --build --preset wintests -j "$jobs"
+ctest --preset wintests
