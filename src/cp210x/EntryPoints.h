@@ -3,6 +3,7 @@
 // entry point is exported undecorated, __stdcall, and returns a 32-bit status
 // where 0 means success. The library (ours, or the chip vendor's) is bound at
 // run time; this header gives the program and the library one set of types.
+#include <cstddef>
 #include <cstdint>
 
 #if defined(_WIN32)
