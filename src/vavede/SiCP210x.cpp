@@ -1,5 +1,6 @@
 #include "vavede/SiCP210x.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/Errors.h"
@@ -106,6 +107,8 @@ bool SiCP210x::WriteCP210xLibrary(const std::wstring& folder) {
   win::CheckPathLength(fileName);
   win::WriteWholeFile(fileName, win::CarriedResource(resourceModule_, kCP210xLibraryResource));
   libraryFile_ = fileName;
+  if (std::find(writtenFiles_.begin(), writtenFiles_.end(), fileName) == writtenFiles_.end())
+    writtenFiles_.push_back(fileName);
   return true;
 }
 
@@ -162,7 +165,8 @@ void SiCP210x::DeleteCP210xLibrary() {
     releaseStep_ = 0;
   }
   handle_ = nullptr;
-  win::DeleteFileQuiet(libraryFile_);
+  for (auto it = writtenFiles_.rbegin(); it != writtenFiles_.rend(); ++it) win::DeleteFileQuiet(*it);
+  writtenFiles_.clear();
 }
 
 }  // namespace n5

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/ExitSteps.h"
 #include "cp210x/EntryPoints.h"
@@ -89,6 +90,8 @@ class SiCP210x {
   CP210xEntryPoints entryPoints_;
   std::wstring libraryFolder_;
   std::wstring libraryFile_;
+  // Every copy written in this run; all of them go at exit, not just the last.
+  std::vector<std::wstring> writtenFiles_;
   std::array<char, cp210x::kMaxTextBytes> workBuffer_{};
 };
 
