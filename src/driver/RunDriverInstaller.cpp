@@ -1,0 +1,63 @@
+#include "driver/RunDriverInstaller.h"
+
+#include "core/Text.h"
+#include "driver/InstallerParameters.h"
+#include "win/Handles.h"
+
+#include <shellapi.h>
+#include <windows.h>
+
+namespace n5 {
+namespace {
+
+// Waits without a time limit: the installer may be waiting for the user.
+bool WaitForSuccess(HANDLE process) {
+  if (::WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0) return false;
+  DWORD exitCode = 1;
+  return ::GetExitCodeProcess(process, &exitCode) && exitCode == 0;
+}
+
+}  // namespace
+
+std::wstring ShortFolderPath(const std::wstring& folder) {
+  if (folder.empty()) return {};
+  std::wstring buffer(MAX_PATH + 1, L'\0');
+  for (;;) {
+    const DWORD length = ::GetShortPathNameW(folder.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return WithTrailingBackslash(std::move(buffer));
+    }
+    buffer.assign(length, L'\0');
+  }
+}
+
+DriverInstaller::DriverInstaller(const std::wstring& driverFolder) : driverFolder_(driverFolder) {}
+
+bool DriverInstaller::RunDriverInstaller(bool use64BitInstaller, std::uint16_t productId, int x, int y) {
+  const std::wstring shortFolder = ShortFolderPath(driverFolder_);
+  const auto infName = SetupInformationFileFor(productId);
+  if (!infName) return false;
+  // Without the folder the bare program name would be searched for, in the
+  // current folder among others, and whatever is found there run as administrator.
+  if (shortFolder.empty()) return false;
+
+  const std::wstring program = shortFolder + std::wstring(InstallerProgramName(use64BitInstaller));
+  const std::wstring parameters =
+      InstallerParameters(HardwareIdFor(productId), shortFolder + std::wstring(*infName), x, y);
+
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = L"open";
+  info.lpFile = program.c_str();
+  info.lpParameters = parameters.c_str();
+  info.lpDirectory = shortFolder.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  if (!::ShellExecuteExW(&info)) return false;
+  const win::UniqueHandle process(info.hProcess);
+  return process && WaitForSuccess(process.Get());
+}
+
+}  // namespace n5

@@ -1,0 +1,156 @@
+#include "core/Text.h"
+#include "driver/RunDriverInstaller.h"
+#include "win/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace n5 {
+namespace {
+
+using Record = std::map<std::wstring, std::wstring>;
+
+// The recorder's own path, as this program under Wine reaches the host's files.
+std::wstring RecorderPath() {
+  std::wstring path = L"Z:" + WideFromUtf8(N5_RECORDER_EXE);
+  for (wchar_t& c : path)
+    if (c == L'/') c = L'\\';
+  return path;
+}
+
+std::vector<Record> ReadRecords(const std::wstring& logPath) {
+  std::vector<Record> records;
+  if (!win::FileExists(logPath)) return records;
+  const auto bytes = win::ReadWholeFile(logPath);
+  const std::wstring text = WideFromUtf8(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2) {
+    const std::wstring line = text.substr(start, end - start);
+    if (line == L"[n5-recorder]") records.emplace_back();
+    const std::size_t equals = line.find(L'=');
+    if (!records.empty() && equals != std::wstring::npos) records.back()[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return records;
+}
+
+std::wstring LongPath(const std::wstring& path) {
+  wchar_t buffer[MAX_PATH + 1];
+  const DWORD length = ::GetLongPathNameW(path.c_str(), buffer, MAX_PATH + 1);
+  return length == 0 || length > MAX_PATH ? std::wstring() : std::wstring(buffer, length);
+}
+
+class RunDriverInstallerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = win::TempFolder() + L"n5-run-installer-test\\";
+    folder_ = root_ + L"N5 USB Driver with a long name\\";
+    log_ = root_ + L"record.log";
+    ASSERT_TRUE(win::ForceDirectories(folder_));
+    for (const wchar_t* name : {L"N5VavedeDriverInstall32.exe", L"N5VavedeDriverInstall64.exe"})
+      ASSERT_TRUE(::CopyFileW(RecorderPath().c_str(), (folder_ + name).c_str(), FALSE)) << ::GetLastError();
+    ::SetEnvironmentVariableW(L"N5_RECORDER_LOG", log_.c_str());
+    ::SetEnvironmentVariableW(L"N5_RECORDER_EXIT", nullptr);
+    ::SetEnvironmentVariableW(L"N5_RECORDER_WAIT_MS", nullptr);
+  }
+  void TearDown() override {
+    ::SetEnvironmentVariableW(L"N5_RECORDER_LOG", nullptr);
+    for (const wchar_t* name : {L"N5VavedeDriverInstall32.exe", L"N5VavedeDriverInstall64.exe"})
+      win::DeleteFileQuiet(folder_ + name);
+    win::DeleteFileQuiet(root_ + L"N5VavedeDriverInstall32.exe");
+    win::DeleteFileQuiet(log_);
+    win::RemoveDirectoryQuiet(folder_);
+    win::RemoveDirectoryQuiet(root_);
+  }
+
+  std::wstring root_, folder_, log_;
+};
+
+TEST_F(RunDriverInstallerTest, StartsTheInstallerInTheShortFolderWithTheParameterString) {
+  struct Case {
+    bool use64;
+    std::uint16_t productId;
+    int x, y;
+    const wchar_t* program;
+    const wchar_t* parameters;  // with <folder> for the short driver folder
+  };
+  const Case cases[] = {
+      {false, 0xEA61, 150, 300, L"N5VavedeDriverInstall32.exe",
+       L"\"-dUSB\\Vid_10C4&Pid_EA61\" -i<folder>SiUSBXp.inf -x150 -y300"},
+      {false, 0xEA62, -70, 100, L"N5VavedeDriverInstall32.exe",
+       L"\"-dUSB\\Vid_10C4&Pid_EA62\" -i<folder>N5USBXp.inf -x-70 -y100"},
+      {true, 0xEA61, 0, -5, L"N5VavedeDriverInstall64.exe",
+       L"\"-dUSB\\Vid_10C4&Pid_EA61\" -i<folder>SiUSBXp.inf -x0 -y-5"},
+  };
+  const std::wstring folderBefore = folder_;
+  DriverInstaller installer(folder_);
+  for (const Case& c : cases) {
+    win::DeleteFileQuiet(log_);
+    EXPECT_TRUE(installer.RunDriverInstaller(c.use64, c.productId, c.x, c.y));
+    const auto records = ReadRecords(log_);
+    ASSERT_EQ(records.size(), 1u);
+    const Record& record = records.front();
+
+    // The working directory is the short form of the driver folder.
+    const std::wstring shortFolder = record.at(L"WorkingDirectory") + L"\\";
+    EXPECT_EQ(shortFolder.find(L' '), std::wstring::npos) << testing::PrintToString(shortFolder);
+    EXPECT_EQ(UpperAscii(LongPath(shortFolder)), UpperAscii(folder_));
+
+    std::wstring parameters = c.parameters;
+    parameters.replace(parameters.find(L"<folder>"), 8, shortFolder);
+    const std::wstring& commandLine = record.at(L"CommandLine");
+    EXPECT_TRUE(EndsWith(commandLine, L" " + parameters)) << testing::PrintToString(commandLine);
+    EXPECT_NE(commandLine.find(shortFolder + c.program), std::wstring::npos) << testing::PrintToString(commandLine);
+    EXPECT_EQ(UpperAscii(LongPath(record.at(L"Program"))), UpperAscii(folder_ + c.program));
+  }
+  EXPECT_EQ(folder_, folderBefore);
+}
+
+TEST_F(RunDriverInstallerTest, IsTrueOnlyForExitCodeZeroAfterTheInstallerEnded) {
+  DriverInstaller installer(folder_);
+  // The installer is still running when the call would return without waiting.
+  ::SetEnvironmentVariableW(L"N5_RECORDER_WAIT_MS", L"300");
+  EXPECT_TRUE(installer.RunDriverInstaller(false, 0xEA61, 0, 0));
+  ::SetEnvironmentVariableW(L"N5_RECORDER_WAIT_MS", nullptr);
+  for (const wchar_t* code : {L"1", L"3010", L"4294967295"}) {
+    ::SetEnvironmentVariableW(L"N5_RECORDER_EXIT", code);
+    EXPECT_FALSE(installer.RunDriverInstaller(false, 0xEA62, 0, 0)) << code;
+  }
+  EXPECT_EQ(ReadRecords(log_).size(), 4u);
+}
+
+TEST_F(RunDriverInstallerTest, StartsNothingForOtherProductIds) {
+  DriverInstaller installer(folder_);
+  for (std::uint16_t productId : {0xEA60, 0x0000, 0xFFFF}) EXPECT_FALSE(installer.RunDriverInstaller(false, productId, 0, 0));
+  EXPECT_TRUE(ReadRecords(log_).empty());
+}
+
+TEST_F(RunDriverInstallerTest, FailsQuietlyWhenTheInstallerOrTheFolderIsMissing) {
+  win::DeleteFileQuiet(folder_ + L"N5VavedeDriverInstall64.exe");
+  DriverInstaller installer(folder_);
+  EXPECT_FALSE(installer.RunDriverInstaller(true, 0xEA61, 0, 0));
+
+  const std::wstring gone = root_ + L"deleted meanwhile\\";
+  DriverInstaller goneInstaller(gone);
+  EXPECT_FALSE(goneInstaller.RunDriverInstaller(false, 0xEA61, 0, 0));
+  EXPECT_TRUE(ReadRecords(log_).empty());
+}
+
+// Without a driver folder the bare program name would be looked for in the
+// current folder, where anybody may have put a program of that name.
+TEST_F(RunDriverInstallerTest, RunsNothingFromTheCurrentFolderWithoutADriverFolder) {
+  ASSERT_TRUE(::CopyFileW(RecorderPath().c_str(), (root_ + L"N5VavedeDriverInstall32.exe").c_str(), FALSE));
+  wchar_t previous[MAX_PATH + 1];
+  ASSERT_NE(::GetCurrentDirectoryW(MAX_PATH + 1, previous), 0u);
+  ASSERT_TRUE(::SetCurrentDirectoryW(root_.c_str()));
+  const std::wstring empty;
+  DriverInstaller installer(empty);
+  const bool started = installer.RunDriverInstaller(false, 0xEA61, 0, 0);
+  ::SetCurrentDirectoryW(previous);
+  EXPECT_FALSE(started);
+  EXPECT_TRUE(ReadRecords(log_).empty());
+}
+
+}  // namespace
+}  // namespace n5
