@@ -1,0 +1,2 @@
+// A DLL that exists only to carry a resource.
+int UiInfoFixture;
