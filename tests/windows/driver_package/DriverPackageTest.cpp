@@ -34,7 +34,9 @@ constexpr Row kPackageRows[] = {
 };
 constexpr std::size_t kRowCount = std::size(kPackageRows);
 
-std::span<const std::byte> Carried(const wchar_t* name) { return win::CarriedResource(::GetModuleHandleW(nullptr), name); }
+std::span<const std::byte> Carried(const wchar_t* name) {
+  return win::CarriedResource(::GetModuleHandleW(nullptr), name);
+}
 
 std::span<const std::byte> Bytes(const std::string& text) {
   return {reinterpret_cast<const std::byte*>(text.data()), text.size()};
@@ -59,7 +61,8 @@ void RemoveTree(const std::wstring& folder) {
 
 // Open without delete or write sharing, as a program that has the file loaded or running.
 win::UniqueFile HoldOpen(const std::wstring& path) {
-  return win::UniqueFile(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  return win::UniqueFile(
+      ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
 class DriverPackageTest : public ::testing::Test {
@@ -184,7 +187,8 @@ TEST_F(DriverPackageTest, PackageFileInUseStopsWithItsPath) {
     package.ExtractDriverPackage();
     FAIL() << "a file in use was reported as written";
   } catch (const EFileCreate& e) {
-    EXPECT_EQ(e.Message(), L"Cannot create file \"" + RowPath(2) + L"\". " + win::SystemErrorText(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(e.Message(),
+              L"Cannot create file \"" + RowPath(2) + L"\". " + win::SystemErrorText(ERROR_SHARING_VIOLATION));
   }
   EXPECT_EQ(package.WrittenFiles(), RowPaths(2));
   ExpectRowsAbsent(3, kRowCount);

@@ -39,7 +39,8 @@ bool DeleteTree(HKEY parent, const std::wstring& name) {
 }
 
 void RemoveProductKeys() {
-  for (std::uint16_t productId : kProductIds) DeleteTree(HKEY_LOCAL_MACHINE, kUsbEnum + ProductKeyName(productId, false));
+  for (std::uint16_t productId : kProductIds)
+    DeleteTree(HKEY_LOCAL_MACHINE, kUsbEnum + ProductKeyName(productId, false));
 }
 
 bool KeyExists(const std::wstring& path) {
