@@ -90,20 +90,17 @@ bool DriverPackage::ExtractUsbXpressLibrary(const std::wstring& folder) {
     // Still there: another program has it loaded. It stays as it is and is not ours to delete.
     Record(path, false);
   } else {
-    try {
-      win::WriteWholeFile(path, bytes);
-    } catch (const EInOutError&) {
-      Record(path, true);
-      throw;
-    }
-    Record(path, true);
+    WriteAndRecord(bytes, path);
   }
   libraryWritten_ = win::FileExists(path);
   return libraryWritten_;
 }
 
 void DriverPackage::WriteCarried(const wchar_t* resourceName, const std::wstring& path) {
-  const auto bytes = win::CarriedResource(resourceModule_, resourceName);
+  WriteAndRecord(win::CarriedResource(resourceModule_, resourceName), path);
+}
+
+void DriverPackage::WriteAndRecord(std::span<const std::byte> bytes, const std::wstring& path) {
   try {
     win::WriteWholeFile(path, bytes);
   } catch (const EInOutError&) {

@@ -4,7 +4,9 @@
 // when the program ends.
 #include <windows.h>
 
+#include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,7 @@ class DriverPackage {
  private:
   void Record(const std::wstring& path, bool writtenHere);
   void WriteCarried(const wchar_t* resourceName, const std::wstring& path);
+  void WriteAndRecord(std::span<const std::byte> bytes, const std::wstring& path);
   void DeleteWrittenFiles() noexcept;
   void RemoveEmptyFolders() noexcept;
 
