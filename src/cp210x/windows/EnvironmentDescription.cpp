@@ -70,6 +70,8 @@ DescriptionSource::Outcome EnvironmentDescription::Read(std::string& content) {
     const DWORD error = ::GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Outcome::Missing : Outcome::Failed;
   }
+  // A device or pipe name (CON, \\.\pipe\...) could make the read wait forever.
+  if (::GetFileType(file.Get()) != FILE_TYPE_DISK) return Outcome::Failed;
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(file.Get(), &size)) return Outcome::Failed;
   if (static_cast<unsigned long long>(size.QuadPart) > kMaxDescriptionBytes) return Outcome::TooLarge;

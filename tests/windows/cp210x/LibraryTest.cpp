@@ -197,6 +197,11 @@ TEST_F(LibraryTest, BadDescriptionsAreAnErrorNotACrash) {
     EXPECT_EQ(Count(count), kGlobalDataError);
     EXPECT_EQ(count, 0u);
   }
+  // Names that are no file: a device that would wait for input, a folder.
+  for (const std::wstring& name : {std::wstring(L"CON"), std::wstring(L"CONIN$"), folder_}) {
+    ::SetEnvironmentVariableW(L"N5_CP210X_BRIDGES", name.c_str());
+    EXPECT_EQ(Count(count), kGlobalDataError);
+  }
 }
 
 TEST_F(LibraryTest, AUnixPathNamesTheFileUnderWine) {
