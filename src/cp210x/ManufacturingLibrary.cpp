@@ -135,20 +135,17 @@ Status ManufacturingLibrary::GetLockValue(DeviceHandle handle, Byte* lockValue) 
 
 Status ManufacturingLibrary::GetBaudRateConfig(DeviceHandle handle, void* config) {
   if (config == nullptr) return MissingArgument(handle);
-  return Read(handle, Field::BaudRateConfig, [&](const BridgeConfig& c) {
-    std::memcpy(config, c.baudRateConfig.data(), c.baudRateConfig.size());
-  });
+  return Read(handle, Field::BaudRateConfig,
+              [&](const BridgeConfig& c) { std::memcpy(config, c.baudRateConfig.data(), c.baudRateConfig.size()); });
 }
 
 Status ManufacturingLibrary::GetPortConfig(DeviceHandle handle, void* portConfig) {
   if (portConfig == nullptr) return MissingArgument(handle);
-  return Read(handle, Field::PortConfig, [&](const BridgeConfig& c) {
-    std::memcpy(portConfig, c.portConfig.data(), c.portConfig.size());
-  });
+  return Read(handle, Field::PortConfig,
+              [&](const BridgeConfig& c) { std::memcpy(portConfig, c.portConfig.data(), c.portConfig.size()); });
 }
 
-Status ManufacturingLibrary::ReadText(DeviceHandle handle, Field field, void* text, Byte* length,
-                                      Bool convertToAscii) {
+Status ManufacturingLibrary::ReadText(DeviceHandle handle, Field field, void* text, Byte* length, Bool convertToAscii) {
   if (text == nullptr || length == nullptr) return MissingArgument(handle);
   return Read(handle, field, [&](const BridgeConfig& c) {
     const std::u16string& value = field == Field::ProductString ? c.productString : c.serialNumber;
@@ -175,8 +172,7 @@ Status ManufacturingLibrary::GetDeviceProductString(DeviceHandle handle, void* t
   return ReadText(handle, Field::ProductString, text, length, convertToAscii);
 }
 
-Status ManufacturingLibrary::GetDeviceSerialNumber(DeviceHandle handle, void* text, Byte* length,
-                                                   Bool convertToAscii) {
+Status ManufacturingLibrary::GetDeviceSerialNumber(DeviceHandle handle, void* text, Byte* length, Bool convertToAscii) {
   return ReadText(handle, Field::SerialNumber, text, length, convertToAscii);
 }
 
@@ -192,8 +188,7 @@ Status ManufacturingLibrary::SetPid(DeviceHandle handle, Word pid) {
   return Write(handle, Field::Pid, config);
 }
 
-Status ManufacturingLibrary::WriteText(DeviceHandle handle, Field field, const void* text, Byte length,
-                                       Bool isAscii) {
+Status ManufacturingLibrary::WriteText(DeviceHandle handle, Field field, const void* text, Byte length, Bool isAscii) {
   if (handles_.Find(handle) == nullptr) return kInvalidHandle;
   const std::size_t limit = field == Field::ProductString ? kMaxProductStringLength : kMaxSerialNumberLength;
   if (text == nullptr || length > limit) return kInvalidParameter;

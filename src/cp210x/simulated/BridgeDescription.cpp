@@ -30,9 +30,22 @@ enum class Key {
 
 // Applied in this order, so that a pending value overrides the identity it follows.
 constexpr std::array<std::string_view, 16> kKeyNames = {
-    "vid",  "pid",        "serial",      "product",     "part",        "self-power",
-    "max-power", "device-version", "lock", "baud-rate-config", "port-config", "fail",
-    "pending-vid", "pending-pid", "pending-serial", "pending-product",
+    "vid",
+    "pid",
+    "serial",
+    "product",
+    "part",
+    "self-power",
+    "max-power",
+    "device-version",
+    "lock",
+    "baud-rate-config",
+    "port-config",
+    "fail",
+    "pending-vid",
+    "pending-pid",
+    "pending-serial",
+    "pending-product",
 };
 constexpr std::size_t kRequiredKeys = 5;
 
@@ -65,33 +78,44 @@ bool Apply(Key key, std::string_view value, SimulatedBridge& bridge) {
     return t.has_value();
   };
   switch (key) {
-    case Key::Vid: return word(usb.vid) && word(config.vid);
-    case Key::Pid: return word(usb.pid) && word(config.pid);
+    case Key::Vid:
+      return word(usb.vid) && word(config.vid);
+    case Key::Pid:
+      return word(usb.pid) && word(config.pid);
     case Key::Serial:
       return text(usb.serialNumber, kMaxSerialNumberLength) && text(config.serialNumber, kMaxSerialNumberLength);
     case Key::Product:
-      return text(usb.productString, kMaxProductStringLength) &&
-             text(config.productString, kMaxProductStringLength);
-    case Key::Part: return byte(config.partNumber);
+      return text(usb.productString, kMaxProductStringLength) && text(config.productString, kMaxProductStringLength);
+    case Key::Part:
+      return byte(config.partNumber);
     case Key::SelfPower: {
       const auto n = ParseHexNumber(value, 1);
       if (n) config.selfPower = *n != 0;
       return n.has_value();
     }
-    case Key::MaxPower: return byte(config.maxPower);
-    case Key::DeviceVersion: return word(config.deviceVersion);
-    case Key::Lock: return byte(config.lockValue);
-    case Key::BaudRateConfig: return ParseBlock(value, config.baudRateConfig);
-    case Key::PortConfig: return ParseBlock(value, config.portConfig);
+    case Key::MaxPower:
+      return byte(config.maxPower);
+    case Key::DeviceVersion:
+      return word(config.deviceVersion);
+    case Key::Lock:
+      return byte(config.lockValue);
+    case Key::BaudRateConfig:
+      return ParseBlock(value, config.baudRateConfig);
+    case Key::PortConfig:
+      return ParseBlock(value, config.portConfig);
     case Key::Fail: {
       auto failing = ParseEntryPoints(value);
       if (failing) bridge.failing = *failing;
       return failing.has_value();
     }
-    case Key::PendingVid: return word(config.vid);
-    case Key::PendingPid: return word(config.pid);
-    case Key::PendingSerial: return text(config.serialNumber, kMaxSerialNumberLength);
-    case Key::PendingProduct: return text(config.productString, kMaxProductStringLength);
+    case Key::PendingVid:
+      return word(config.vid);
+    case Key::PendingPid:
+      return word(config.pid);
+    case Key::PendingSerial:
+      return text(config.serialNumber, kMaxSerialNumberLength);
+    case Key::PendingProduct:
+      return text(config.productString, kMaxProductStringLength);
   }
   return false;
 }
@@ -116,13 +140,15 @@ std::optional<BridgeDescription> BridgeDescription::Parse(std::string_view text,
   }
   BridgeDescription description;
   const std::size_t firstBreak = text.find('\n');
-  if (firstBreak != std::string_view::npos && firstBreak > 0 && text[firstBreak - 1] == '\r') description.newline_ = "\r\n";
+  if (firstBreak != std::string_view::npos && firstBreak > 0 && text[firstBreak - 1] == '\r')
+    description.newline_ = "\r\n";
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (line.size() > kMaxDescriptionLineBytes) {
-      error = LineLabel(description.lines_.size()) + "longer than " + std::to_string(kMaxDescriptionLineBytes) + " bytes";
+      error =
+          LineLabel(description.lines_.size()) + "longer than " + std::to_string(kMaxDescriptionLineBytes) + " bytes";
       return std::nullopt;
     }
     if (line.ends_with('\r')) line.remove_suffix(1);
@@ -169,6 +195,10 @@ bool BridgeDescription::Index(std::string& error) {
       return false;
     }
   }
+  return ReadBridges(error);
+}
+
+bool BridgeDescription::ReadBridges(std::string& error) {
   for (const Section& section : sections_) {
     SimulatedBridge bridge;
     for (std::size_t k = 0; k < kKeyNames.size(); ++k) {
@@ -222,21 +252,38 @@ void BridgeDescription::SetIdentity(std::size_t index, const std::string& key, c
 bool BridgeDescription::Write(std::size_t index, Field field, const BridgeConfig& config) {
   const UsbIdentity& usb = bridges_.at(index).usb;
   switch (field) {
-    case Field::Vid: SetIdentity(index, "vid", FormatHex(config.vid, 4), config.vid == usb.vid); break;
-    case Field::Pid: SetIdentity(index, "pid", FormatHex(config.pid, 4), config.pid == usb.pid); break;
+    case Field::Vid:
+      SetIdentity(index, "vid", FormatHex(config.vid, 4), config.vid == usb.vid);
+      break;
+    case Field::Pid:
+      SetIdentity(index, "pid", FormatHex(config.pid, 4), config.pid == usb.pid);
+      break;
     case Field::SerialNumber:
       SetIdentity(index, "serial", FormatText(config.serialNumber), config.serialNumber == usb.serialNumber);
       break;
     case Field::ProductString:
       SetIdentity(index, "product", FormatText(config.productString), config.productString == usb.productString);
       break;
-    case Field::SelfPower: SetKey(index, "self-power", config.selfPower ? "1" : "0"); break;
-    case Field::MaxPower: SetKey(index, "max-power", FormatHex(config.maxPower, 2)); break;
-    case Field::DeviceVersion: SetKey(index, "device-version", FormatHex(config.deviceVersion, 4)); break;
-    case Field::BaudRateConfig: SetKey(index, "baud-rate-config", FormatBlock(config.baudRateConfig)); break;
-    case Field::LockValue: SetKey(index, "lock", FormatHex(config.lockValue, 2)); break;
-    case Field::PortConfig: SetKey(index, "port-config", FormatBlock(config.portConfig)); break;
-    case Field::PartNumber: return false;
+    case Field::SelfPower:
+      SetKey(index, "self-power", config.selfPower ? "1" : "0");
+      break;
+    case Field::MaxPower:
+      SetKey(index, "max-power", FormatHex(config.maxPower, 2));
+      break;
+    case Field::DeviceVersion:
+      SetKey(index, "device-version", FormatHex(config.deviceVersion, 4));
+      break;
+    case Field::BaudRateConfig:
+      SetKey(index, "baud-rate-config", FormatBlock(config.baudRateConfig));
+      break;
+    case Field::LockValue:
+      SetKey(index, "lock", FormatHex(config.lockValue, 2));
+      break;
+    case Field::PortConfig:
+      SetKey(index, "port-config", FormatBlock(config.portConfig));
+      break;
+    case Field::PartNumber:
+      return false;
   }
   std::string error;
   return Index(error);

@@ -61,7 +61,9 @@ class BridgeDescription {
   };
 
   BridgeDescription() = default;
+  // Finds the sections and their keys, then reads the bridges from them.
   bool Index(std::string& error);
+  bool ReadBridges(std::string& error);
   void SetKey(std::size_t index, const std::string& key, const std::string& value);
   void RemoveKey(std::size_t index, const std::string& key);
   void SetIdentity(std::size_t index, const std::string& key, const std::string& value, bool unchanged);

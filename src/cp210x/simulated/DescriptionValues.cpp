@@ -73,7 +73,8 @@ std::optional<EntryPointSet> ParseEntryPoints(std::string_view value) {
 
 std::string FormatHex(std::uint32_t value, int width) {
   std::string result(static_cast<std::size_t>(width), '0');
-  for (int i = width - 1; i >= 0 && value != 0; --i, value >>= 4) result[static_cast<std::size_t>(i)] = kHexDigits[value & 0xF];
+  for (int i = width - 1; i >= 0 && value != 0; --i, value >>= 4)
+    result[static_cast<std::size_t>(i)] = kHexDigits[value & 0xF];
   return result;
 }
 

@@ -31,17 +31,39 @@ const FieldEntryPoints& EntryPointsOf(Field field) { return kFieldEntryPoints[st
 
 void CopyField(Field field, const BridgeConfig& from, BridgeConfig& to) {
   switch (field) {
-    case Field::Vid: to.vid = from.vid; break;
-    case Field::Pid: to.pid = from.pid; break;
-    case Field::ProductString: to.productString = from.productString; break;
-    case Field::SerialNumber: to.serialNumber = from.serialNumber; break;
-    case Field::SelfPower: to.selfPower = from.selfPower; break;
-    case Field::MaxPower: to.maxPower = from.maxPower; break;
-    case Field::DeviceVersion: to.deviceVersion = from.deviceVersion; break;
-    case Field::BaudRateConfig: to.baudRateConfig = from.baudRateConfig; break;
-    case Field::LockValue: to.lockValue = from.lockValue; break;
-    case Field::PartNumber: to.partNumber = from.partNumber; break;
-    case Field::PortConfig: to.portConfig = from.portConfig; break;
+    case Field::Vid:
+      to.vid = from.vid;
+      break;
+    case Field::Pid:
+      to.pid = from.pid;
+      break;
+    case Field::ProductString:
+      to.productString = from.productString;
+      break;
+    case Field::SerialNumber:
+      to.serialNumber = from.serialNumber;
+      break;
+    case Field::SelfPower:
+      to.selfPower = from.selfPower;
+      break;
+    case Field::MaxPower:
+      to.maxPower = from.maxPower;
+      break;
+    case Field::DeviceVersion:
+      to.deviceVersion = from.deviceVersion;
+      break;
+    case Field::BaudRateConfig:
+      to.baudRateConfig = from.baudRateConfig;
+      break;
+    case Field::LockValue:
+      to.lockValue = from.lockValue;
+      break;
+    case Field::PartNumber:
+      to.partNumber = from.partNumber;
+      break;
+    case Field::PortConfig:
+      to.portConfig = from.portConfig;
+      break;
   }
 }
 

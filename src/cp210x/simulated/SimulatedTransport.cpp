@@ -9,13 +9,20 @@ Status SimulatedTransport::Load(std::optional<BridgeDescription>& description) {
   description.reset();
   std::string content;
   switch (source_.Read(content)) {
-    case DescriptionSource::Outcome::Read: break;
-    case DescriptionSource::Outcome::NotNamed: problem_.clear(); return kSuccess;
-    case DescriptionSource::Outcome::Missing: problem_ = "the description file is missing"; return kGlobalDataError;
+    case DescriptionSource::Outcome::Read:
+      break;
+    case DescriptionSource::Outcome::NotNamed:
+      problem_.clear();
+      return kSuccess;
+    case DescriptionSource::Outcome::Missing:
+      problem_ = "the description file is missing";
+      return kGlobalDataError;
     case DescriptionSource::Outcome::TooLarge:
       problem_ = "the description is larger than " + std::to_string(kMaxDescriptionBytes) + " bytes";
       return kGlobalDataError;
-    case DescriptionSource::Outcome::Failed: problem_ = "the description file cannot be read"; return kGlobalDataError;
+    case DescriptionSource::Outcome::Failed:
+      problem_ = "the description file cannot be read";
+      return kGlobalDataError;
   }
   std::string error;
   description = BridgeDescription::Parse(content, error);

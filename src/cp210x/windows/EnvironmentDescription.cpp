@@ -25,9 +25,9 @@ std::wstring EnvironmentValue(const wchar_t* name) {
 std::wstring FromUnixPath(const std::wstring& unixPath) {
   using Converter = WCHAR*(CDECL*)(LPCSTR);
   const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-  const auto convert = kernel ? reinterpret_cast<Converter>(
-                                    reinterpret_cast<void*>(::GetProcAddress(kernel, "wine_get_dos_file_name")))
-                              : nullptr;
+  const auto convert =
+      kernel ? reinterpret_cast<Converter>(reinterpret_cast<void*>(::GetProcAddress(kernel, "wine_get_dos_file_name")))
+             : nullptr;
   if (convert == nullptr) return unixPath;
   const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, unixPath.c_str(), -1, nullptr, 0, nullptr, nullptr);
   if (bytes <= 0) return unixPath;

@@ -105,7 +105,8 @@ Status N5_CP210X_CALL CP210x_SetBaudRateConfig(DeviceHandle handle, void* config
 Status N5_CP210X_CALL CP210x_SetLockValue(DeviceHandle handle) {
   return state.Run([&](Library& l) { return l.SetLockValue(handle); });
 }
-Status N5_CP210X_CALL CP210x_GetDeviceProductString(DeviceHandle handle, void* text, Byte* length, Bool convertToAscii) {
+Status N5_CP210X_CALL CP210x_GetDeviceProductString(DeviceHandle handle, void* text, Byte* length,
+                                                    Bool convertToAscii) {
   return state.Run([&](Library& l) { return l.GetDeviceProductString(handle, text, length, convertToAscii); });
 }
 Status N5_CP210X_CALL CP210x_GetDeviceSerialNumber(DeviceHandle handle, void* text, Byte* length, Bool convertToAscii) {

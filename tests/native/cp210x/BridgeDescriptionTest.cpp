@@ -38,24 +38,29 @@ TEST_P(MalformedDescription, IsRefusedWithItsReason) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedDescription,
     ::testing::Values(
-        Malformed{"Empty", "", "empty"},
-        Malformed{"OnlyBlankLines", " \r\n\t\n", "empty"},
+        Malformed{"Empty", "", "empty"}, Malformed{"OnlyBlankLines", " \r\n\t\n", "empty"},
         Malformed{"Garbage", std::string("\0\x01\x02 binary", 10), "line 1: expected"},
         Malformed{"Latin1", "[bridge]\nproduct = Tauchger\xE4t\n", "not UTF-8"},
         Malformed{"OverlongUtf8", "[bridge]\nserial = \xC0\xAF\n", "not UTF-8"},
         Malformed{"Utf16File", std::string("\xFF\xFE[\0b\0", 6), "not UTF-8"},
         Malformed{"HugeLine", kBridge + "product = " + std::string(2000, 'x') + "\n", "line 7: longer than"},
         Malformed{"HugeFile", std::string(kMaxDescriptionBytes + 1, '#'), "larger than"},
-        Malformed{"MissingPid", "[bridge]\nvid = 10C4\nserial = 1\nproduct = p\npart = 02\n", "line 1: this bridge has no \"pid\""},
-        Malformed{"LettersInNumber", Bridges(1) + "[bridge]\nvid = 10C4\npid = EA6G\nserial = 1\nproduct = p\npart = 2\n",
+        Malformed{"MissingPid", "[bridge]\nvid = 10C4\nserial = 1\nproduct = p\npart = 02\n",
+                  "line 1: this bridge has no \"pid\""},
+        Malformed{"LettersInNumber",
+                  Bridges(1) + "[bridge]\nvid = 10C4\npid = EA6G\nserial = 1\nproduct = p\npart = 2\n",
                   "line 9: bad value for \"pid\""},
-        Malformed{"NumberTooLarge", "[bridge]\nvid = 10C40\npid = 1\nserial = 1\nproduct = p\npart = 2\n", "bad value for \"vid\""},
-        Malformed{"EmptyNumber", "[bridge]\nvid =\npid = 1\nserial = 1\nproduct = p\npart = 2\n", "bad value for \"vid\""},
-        Malformed{"BarePrefix", "[bridge]\nvid = 0x\npid = 1\nserial = 1\nproduct = p\npart = 2\n", "bad value for \"vid\""},
+        Malformed{"NumberTooLarge", "[bridge]\nvid = 10C40\npid = 1\nserial = 1\nproduct = p\npart = 2\n",
+                  "bad value for \"vid\""},
+        Malformed{"EmptyNumber", "[bridge]\nvid =\npid = 1\nserial = 1\nproduct = p\npart = 2\n",
+                  "bad value for \"vid\""},
+        Malformed{"BarePrefix", "[bridge]\nvid = 0x\npid = 1\nserial = 1\nproduct = p\npart = 2\n",
+                  "bad value for \"vid\""},
         Malformed{"SelfPowerNotBoolean", kBridge + "self-power = 2\n", "bad value for \"self-power\""},
         Malformed{"SerialTooLong", "[bridge]\nvid=1\npid=1\nserial=" + std::string(64, '9') + "\nproduct=p\npart=2\n",
                   "bad value for \"serial\""},
-        Malformed{"ControlCharacterInText", "[bridge]\nvid=1\npid=1\nserial=1\nproduct=a\tb\npart=2\n", "bad value for \"product\""},
+        Malformed{"ControlCharacterInText", "[bridge]\nvid=1\npid=1\nserial=1\nproduct=a\tb\npart=2\n",
+                  "bad value for \"product\""},
         Malformed{"ShortBlock", kBridge + "port-config = 0011\n", "bad value for \"port-config\""},
         Malformed{"UnknownEntryPoint", kBridge + "fail = CP210x_SetPid, CP210x_Explode\n", "bad value for \"fail\""},
         Malformed{"UnknownKey", kBridge + "colour = blue\n", "line 7: unknown key \"colour\""},
@@ -140,8 +145,9 @@ TEST(BridgeDescription, WritesBecomePendingAndResetMakesThemTheIdentity) {
 
 TEST(BridgeDescription, WrittenTextsSurviveTheFileAsTheyWere) {
   std::string error;
-  for (const std::u16string& text : {std::u16string(u"  padded  "), std::u16string(u"\"quoted\""), std::u16string(u"\""),
-                                      std::u16string(u"Gr\u00FC\u00DFe \U0001F41F"), std::u16string(u"; not a comment")}) {
+  for (const std::u16string& text :
+       {std::u16string(u"  padded  "), std::u16string(u"\"quoted\""), std::u16string(u"\""),
+        std::u16string(u"Gr\u00FC\u00DFe \U0001F41F"), std::u16string(u"; not a comment")}) {
     auto description = BridgeDescription::Parse(kBridge, error);
     ASSERT_TRUE(description);
     BridgeConfig written;

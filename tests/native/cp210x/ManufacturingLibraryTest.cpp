@@ -123,7 +123,8 @@ DeviceHandle OpenIn(ManufacturingLibrary& library, Dword index = 0) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailingEntryPoint,
     ::testing::Values(
-        Failing{EntryPoint::GetNumDevices, [](ManufacturingLibrary& l, DeviceHandle) {
+        Failing{EntryPoint::GetNumDevices,
+                [](ManufacturingLibrary& l, DeviceHandle) {
                   Dword count = 0;
                   return l.GetNumDevices(&count);
                 }},
@@ -151,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                   return l.GetDevicePid(OpenIn(l), &pid);
                 }},
         Failing{EntryPoint::Reset, [](ManufacturingLibrary& l, DeviceHandle) { return l.Reset(OpenIn(l)); }},
-        Failing{EntryPoint::Close, [](ManufacturingLibrary& l, DeviceHandle) {
+        Failing{EntryPoint::Close,
+                [](ManufacturingLibrary& l, DeviceHandle) {
                   const DeviceHandle handle = OpenIn(l);
                   const Status status = l.Close(handle);
                   // The handle is given back all the same.
@@ -262,7 +264,19 @@ TEST_F(ManufacturingLibraryTest, TextsIn8BitAndUtf16) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data())), "N5 \xC4 ? ?");
   ASSERT_EQ(library_.GetDeviceProductString(handle, text.data(), &length, 0), kSuccess);
   ASSERT_EQ(length, 9);
-  EXPECT_EQ(std::memcmp(text.data(), "N\0" "5\0" " \0" "\xC4\0" " \0" "\xAC\x20" " \0" "\x3D\xD8" "\x1F\xDC" "\0\0", 20), 0);
+  EXPECT_EQ(std::memcmp(text.data(),
+                        "N\0"
+                        "5\0"
+                        " \0"
+                        "\xC4\0"
+                        " \0"
+                        "\xAC\x20"
+                        " \0"
+                        "\x3D\xD8"
+                        "\x1F\xDC"
+                        "\0\0",
+                        20),
+            0);
 
   ASSERT_EQ(library_.Reset(handle), kSuccess);
   ASSERT_EQ(Count(), 1u);
@@ -271,8 +285,8 @@ TEST_F(ManufacturingLibraryTest, TextsIn8BitAndUtf16) {
 
 TEST_F(ManufacturingLibraryTest, PathsStayWithinTheBufferAndWindowsForm) {
   // A serial Windows cannot use as instance id, and the longest texts there are.
-  source_.content = "[bridge]\nvid=1\npid=ABCD\nserial=" + std::string(62, 'x') + "#\nproduct=" + std::string(126, 'p') +
-                    "\npart=2\n";
+  source_.content = "[bridge]\nvid=1\npid=ABCD\nserial=" + std::string(62, 'x') +
+                    "#\nproduct=" + std::string(126, 'p') + "\npart=2\n";
   ASSERT_EQ(Count(), 1u);
   EXPECT_EQ(Text(0, kReturnFullPath), "\\\\?\\usb#vid_0001&pid_abcd#5&0&0&1#{a5dcbf10-6530-11d2-901f-00c04fb951ed}");
   EXPECT_EQ(Text(0, kReturnDescription), std::string(126, 'p'));

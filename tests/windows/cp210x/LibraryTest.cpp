@@ -191,8 +191,8 @@ TEST_F(LibraryTest, BadDescriptionsAreAnErrorNotACrash) {
   Dword count = 0;
   EXPECT_EQ(Count(count), kGlobalDataError) << "a named file that is missing";
   EXPECT_EQ(count, 0u);
-  for (const std::string& text : {std::string(), std::string("\xFF\xFE\x00\x01", 4), std::string(100000, 'x'),
-                                  Bridge("EA6X", "1")}) {
+  for (const std::string& text :
+       {std::string(), std::string("\xFF\xFE\x00\x01", 4), std::string(100000, 'x'), Bridge("EA6X", "1")}) {
     Describe(text);
     EXPECT_EQ(Count(count), kGlobalDataError);
     EXPECT_EQ(count, 0u);
