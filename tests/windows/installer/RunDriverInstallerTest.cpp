@@ -12,13 +12,15 @@ namespace {
 
 using Record = std::map<std::wstring, std::wstring>;
 
-// The recorder's own path, as this program under Wine reaches the host's files.
-std::wstring RecorderPath() {
-  std::wstring path = L"Z:" + WideFromUtf8(N5_RECORDER_EXE);
-  for (wchar_t& c : path)
+// A file of the build tree, as this program under Wine reaches the host's files.
+std::wstring HostPath(const char* path) {
+  std::wstring windowsPath = L"Z:" + WideFromUtf8(path);
+  for (wchar_t& c : windowsPath)
     if (c == L'/') c = L'\\';
-  return path;
+  return windowsPath;
 }
+
+std::wstring RecorderPath() { return HostPath(N5_RECORDER_EXE); }
 
 std::vector<Record> ReadRecords(const std::wstring& logPath) {
   std::vector<Record> records;
@@ -59,6 +61,8 @@ class RunDriverInstallerTest : public ::testing::Test {
     for (const wchar_t* name : {L"N5VavedeDriverInstall32.exe", L"N5VavedeDriverInstall64.exe"})
       win::DeleteFileQuiet(folder_ + name);
     win::DeleteFileQuiet(root_ + L"N5VavedeDriverInstall32.exe");
+    win::DeleteFileQuiet(folder_ + L"SiUSBXp.inf");
+    ::SetEnvironmentVariableW(L"N5_INSTALLER_CLOSE_MS", nullptr);
     win::DeleteFileQuiet(log_);
     win::RemoveDirectoryQuiet(folder_);
     win::RemoveDirectoryQuiet(root_);
@@ -150,6 +154,20 @@ TEST_F(RunDriverInstallerTest, RunsNothingFromTheCurrentFolderWithoutADriverFold
   ::SetCurrentDirectoryW(previous);
   EXPECT_FALSE(started);
   EXPECT_TRUE(ReadRecords(log_).empty());
+}
+
+// Both sides of the command line together: the real installer reads the
+// utility's parameter string and answers with its exit code.
+TEST_F(RunDriverInstallerTest, TheRealInstallerReadsTheUtilitysCommandLine) {
+  ASSERT_TRUE(::CopyFileW(HostPath(N5_INSTALLER32_EXE).c_str(), (folder_ + L"N5VavedeDriverInstall32.exe").c_str(), FALSE));
+  const char inf[] = "[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=USB\r\n"
+                     "ClassGuid={36FC9E60-C465-11CF-8056-444553540000}\r\nProvider=Test\r\n";
+  win::WriteWholeFile(folder_ + L"SiUSBXp.inf", std::as_bytes(std::span(inf, sizeof inf - 1)));
+  ::SetEnvironmentVariableW(L"N5_INSTALLER_CLOSE_MS", L"0");
+  DriverInstaller installer(folder_);
+  EXPECT_TRUE(installer.RunDriverInstaller(false, 0xEA61, -70, 100));
+  // There is no N5USBXp.inf in the folder.
+  EXPECT_FALSE(installer.RunDriverInstaller(false, 0xEA62, -70, 100));
 }
 
 }  // namespace
