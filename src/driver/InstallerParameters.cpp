@@ -6,9 +6,12 @@ namespace n5 {
 
 std::optional<std::wstring_view> SetupInformationFileFor(std::uint16_t productId) {
   switch (productId) {
-    case 0xEA61: return L"SiUSBXp.inf";
-    case 0xEA62: return L"N5USBXp.inf";
-    default: return std::nullopt;
+    case 0xEA61:
+      return L"SiUSBXp.inf";
+    case 0xEA62:
+      return L"N5USBXp.inf";
+    default:
+      return std::nullopt;
   }
 }
 

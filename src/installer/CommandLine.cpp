@@ -91,8 +91,7 @@ std::optional<std::wstring> CheckInfPath(std::wstring_view path) {
     if (c < 0x20 || c == L'"' || c == L'<' || c == L'>' || c == L'|' || c == L'*' || c == L'?')
       return L"The path " + Quoted(path) + L" holds a character that a path cannot hold.";
   }
-  if (!EndsWithInf(path))
-    return L"The setup information file " + Quoted(path) + L" does not end in \".inf\".";
+  if (!EndsWithInf(path)) return L"The setup information file " + Quoted(path) + L" does not end in \".inf\".";
   return std::nullopt;
 }
 

@@ -36,7 +36,8 @@ constexpr ErrorKind kKnownErrors[] = {
     {kAuthenticodePublisherNotTrusted, ExitCode::Refused, L"The publisher of this driver was not trusted."},
     {kModNotFound, ExitCode::Unavailable, L"This Windows lacks the device installation functions."},
     {kProcNotFound, ExitCode::Unavailable, L"This Windows lacks the device installation functions."},
-    {kInWow64, ExitCode::Unavailable, L"This is the 32-bit installer: a 64-bit Windows needs N5VavedeDriverInstall64.exe."},
+    {kInWow64, ExitCode::Unavailable,
+     L"This is the 32-bit installer: a 64-bit Windows needs N5VavedeDriverInstall64.exe."},
     {kNoDriverSelected, ExitCode::Failed, L"The setup information file holds no driver for this device."},
     {kNoCompatDrivers, ExitCode::Failed, L"The setup information file holds no driver for this device."},
 };
@@ -71,9 +72,15 @@ InstallOutcome Failure(DeviceInstallSystem& system, InstallMethod method, unsign
   outcome.Method = method;
   outcome.Error = error;
   switch (outcome.Code) {
-    case ExitCode::Refused: outcome.Headline = L"Windows refused to install the driver."; break;
-    case ExitCode::Unavailable: outcome.Headline = L"This installer cannot install drivers on this Windows."; break;
-    default: outcome.Headline = headline; break;
+    case ExitCode::Refused:
+      outcome.Headline = L"Windows refused to install the driver.";
+      break;
+    case ExitCode::Unavailable:
+      outcome.Headline = L"This installer cannot install drivers on this Windows.";
+      break;
+    default:
+      outcome.Headline = headline;
+      break;
   }
   outcome.Detail = SystemWords(system, error);
   return outcome;
@@ -143,7 +150,7 @@ InstallOutcome InstallDriver(DeviceInstallSystem& system, const InstallerArgumen
     outcome.Headline = (error == kFileNotFound || error == kPathNotFound)
                            ? L"The setup information file is missing."
                            : L"The setup information file cannot be used.";
-    outcome.Detail = arguments.InfPath + L"\r\n" + SystemWords(system, error);
+    outcome.Detail = SystemWords(system, error);
     return outcome;
   }
 
@@ -170,11 +177,16 @@ InstallOutcome BadArgumentsOutcome(const std::wstring& error) {
 
 std::wstring_view StepText(InstallStep step) {
   switch (step) {
-    case InstallStep::CheckingInf: return L"Reading the setup information file...";
-    case InstallStep::LookingForDevice: return L"Looking for the attachment...";
-    case InstallStep::UpdatingDevice: return L"Installing the driver for the attachment...";
-    case InstallStep::AddingToDriverStore: return L"Adding the driver to the driver store...";
-    case InstallStep::CopyingInf: return L"Copying the setup information file into Windows...";
+    case InstallStep::CheckingInf:
+      return L"Reading the setup information file...";
+    case InstallStep::LookingForDevice:
+      return L"Looking for the attachment...";
+    case InstallStep::UpdatingDevice:
+      return L"Installing the driver for the attachment...";
+    case InstallStep::AddingToDriverStore:
+      return L"Adding the driver to the driver store...";
+    case InstallStep::CopyingInf:
+      return L"Copying the setup information file into Windows...";
   }
   return {};
 }

@@ -10,6 +10,25 @@ constexpr wchar_t kTitle[] = L"Bathycorder N5 driver installer";
 constexpr UINT_PTR kCloseTimer = 1;
 constexpr int kClientWidthUnits = 34;
 constexpr int kMargin = 1;  // in units
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
+
+// Hardware ids hold "&", which a static control would otherwise take for an accelerator.
+constexpr DWORD kText = SS_LEFT | SS_NOPREFIX;
+
+struct Row {
+  int Id;
+  DWORD Style;
+  bool Bold;
+  int GapAfterQuarters;  // space below, in quarters of a unit
+};
+
+constexpr Row kRows[] = {
+    {InstallerWindow::kHardwareIdText, kText | SS_ENDELLIPSIS, false, 1},
+    {InstallerWindow::kInfPathText, kText | SS_PATHELLIPSIS, false, 4},
+    {InstallerWindow::kStatusText, kText, true, 2},
+    {InstallerWindow::kDetailText, kText, false, 4},
+};
 
 HFONT MessageFont(bool bold) {
   NONCLIENTMETRICSW metrics{};
@@ -69,68 +88,96 @@ bool InstallerWindow::Create(std::optional<int> x, std::optional<int> y) {
   boldFont_ = MessageFont(true);
   unit_ = FontHeight(font_);
 
-  constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
-  RECT frame{0, 0, kClientWidthUnits * unit_, 12 * unit_};
-  ::AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  const ScreenRect place = PlaceWindow(x, y, width, height, WorkAreaNear(x, y));
-
-  window_ = ::CreateWindowExW(kExStyle, kClassName, kTitle, kStyle, place.Left, place.Top, width, height, nullptr,
-                              nullptr, instance_, this);
+  window_ = ::CreateWindowExW(kExStyle, kClassName, kTitle, kStyle, 0, 0, 0, 0, nullptr, nullptr, instance_, this);
   if (!window_) return false;
   CreateControls();
+  Layout(x, y);
   ::ShowWindow(window_, SW_SHOWNORMAL);
   ::UpdateWindow(window_);
   return true;
 }
 
-HWND InstallerWindow::AddControl(const wchar_t* className, DWORD style, int id, int top, int height, int left,
-                                 int width) {
-  if (width == 0) width = (kClientWidthUnits - 2 * kMargin) * unit_;
-  if (left == 0) left = kMargin * unit_;
-  HWND control = ::CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | style, left, top, width, height, window_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-  if (control) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  return control;
-}
-
 void InstallerWindow::CreateControls() {
-  const int u = unit_;
-  // Hardware ids hold "&", which a static control would otherwise take for an accelerator.
-  constexpr DWORD kText = SS_LEFT | SS_NOPREFIX;
-  AddControl(L"STATIC", kText | SS_ENDELLIPSIS, kHardwareIdText, u, u + 2);
-  AddControl(L"STATIC", kText | SS_PATHELLIPSIS, kInfPathText, 2 * u + u / 2, u + 2);
-  HWND status = AddControl(L"STATIC", kText, kStatusText, 4 * u + u / 2, 2 * u + 2);
-  if (status) ::SendMessageW(status, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), FALSE);
-  AddControl(L"STATIC", kText, kDetailText, 6 * u + u / 2, 3 * u + 2);
-  const int buttonWidth = 6 * u;
-  HWND close = AddControl(L"BUTTON", WS_TABSTOP | BS_DEFPUSHBUTTON, kCloseButton, 10 * u, u * 3 / 2 + 2,
-                          (kClientWidthUnits - kMargin) * u - buttonWidth, buttonWidth);
+  for (const Row& row : kRows) {
+    HWND control = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | row.Style, 0, 0, 0, 0, window_,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.Id)), instance_, nullptr);
+    if (control) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(row.Bold ? boldFont_ : font_), FALSE);
+  }
+  HWND close =
+      ::CreateWindowExW(0, L"BUTTON", L"Close", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0, 0,
+                        window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCloseButton)), instance_, nullptr);
   if (close) {
-    ::SetWindowTextW(close, L"Close");
+    ::SendMessageW(close, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     ::EnableWindow(close, FALSE);
   }
 }
 
-void InstallerWindow::SetText(int id, const std::wstring& text) {
-  ::SetDlgItemTextW(window_, id, text.c_str());
+int InstallerWindow::TextHeight(int id, bool bold, bool singleLine, int width) const {
+  wchar_t text[2048];
+  const int length = ::GetDlgItemTextW(window_, id, text, 2048);
+  if (length == 0) return 0;
+  if (singleLine) return unit_;
+  HDC dc = ::GetDC(window_);
+  const HGDIOBJ old = ::SelectObject(dc, bold ? boldFont_ : font_);
+  RECT bounds{0, 0, width, 0};
+  ::DrawTextW(dc, text, length, &bounds, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(window_, dc);
+  return bounds.bottom - bounds.top;
 }
+
+// Rows without text take no room, so that the window is as tall as what it says.
+void InstallerWindow::Layout(std::optional<int> x, std::optional<int> y) {
+  const int u = unit_;
+  const int width = (kClientWidthUnits - 2 * kMargin) * u;
+  int top = u;
+  for (const Row& row : kRows) {
+    HWND control = ::GetDlgItem(window_, row.Id);
+    const int height = TextHeight(row.Id, row.Bold, (row.Style & (SS_PATHELLIPSIS | SS_ENDELLIPSIS)) != 0, width);
+    ::ShowWindow(control, height > 0 ? SW_SHOWNA : SW_HIDE);
+    if (height == 0) continue;
+    ::MoveWindow(control, kMargin * u, top, width, height, FALSE);
+    top += height + u * row.GapAfterQuarters / 4;
+  }
+  const int buttonWidth = 6 * u;
+  const int buttonHeight = u * 7 / 4;
+  ::MoveWindow(::GetDlgItem(window_, kCloseButton), (kClientWidthUnits - kMargin) * u - buttonWidth, top, buttonWidth,
+               buttonHeight, FALSE);
+
+  RECT frame{0, 0, kClientWidthUnits * u, top + buttonHeight + u};
+  ::AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+  const int frameWidth = frame.right - frame.left;
+  const int frameHeight = frame.bottom - frame.top;
+  const ScreenRect place = PlaceWindow(x, y, frameWidth, frameHeight, WorkAreaNear(x, y));
+  ::SetWindowPos(window_, nullptr, place.Left, place.Top, frameWidth, frameHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+  ::InvalidateRect(window_, nullptr, TRUE);
+}
+
+void InstallerWindow::Relayout() {
+  RECT current{};
+  ::GetWindowRect(window_, &current);
+  Layout(current.left, current.top);
+}
+
+void InstallerWindow::SetText(int id, const std::wstring& text) { ::SetDlgItemTextW(window_, id, text.c_str()); }
 
 void InstallerWindow::ShowWhat(const std::wstring& hardwareId, const std::wstring& infPath) {
   SetText(kHardwareIdText, L"Driver for the device " + hardwareId);
   SetText(kInfPathText, L"From " + infPath);
+  Relayout();
 }
 
 void InstallerWindow::ShowStep(std::wstring_view text) {
-  if (!hasOutcome_) SetText(kStatusText, std::wstring(text));
+  if (hasOutcome_) return;
+  SetText(kStatusText, std::wstring(text));
+  Relayout();
 }
 
 void InstallerWindow::ShowOutcome(const InstallOutcome& outcome, std::optional<unsigned> closeAfterMs) {
   hasOutcome_ = true;
   SetText(kStatusText, outcome.Headline);
   SetText(kDetailText, outcome.Detail);
+  Relayout();
   HWND close = ::GetDlgItem(window_, kCloseButton);
   ::EnableWindow(close, TRUE);
   ::SetFocus(close);
@@ -161,8 +208,7 @@ LRESULT CALLBACK InstallerWindow::WindowProc(HWND window, UINT message, WPARAM w
 LRESULT InstallerWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case kStepMessage:
-      if (wParam <= static_cast<WPARAM>(InstallStep::CopyingInf))
-        ShowStep(StepText(static_cast<InstallStep>(wParam)));
+      if (wParam <= static_cast<WPARAM>(InstallStep::CopyingInf)) ShowStep(StepText(static_cast<InstallStep>(wParam)));
       return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) CloseIfDone();

@@ -44,7 +44,9 @@ class InstallerWindow {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls();
-  HWND AddControl(const wchar_t* className, DWORD style, int id, int top, int height, int left = 0, int width = 0);
+  int TextHeight(int id, bool bold, bool singleLine, int width) const;
+  void Layout(std::optional<int> x, std::optional<int> y);
+  void Relayout();
   void SetText(int id, const std::wstring& text);
   void CloseIfDone();
 

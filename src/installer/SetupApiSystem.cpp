@@ -71,7 +71,8 @@ std::wstring HardwareIds(SetupDiGetDeviceRegistryPropertyWFn getProperty, HDEVIN
   for (int attempt = 0; attempt < 4; ++attempt) {
     DWORD type = 0;
     DWORD needed = 0;
-    if (getProperty(list, &device, SPDRP_HARDWAREID, &type, buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) {
+    if (getProperty(list, &device, SPDRP_HARDWAREID, &type, buffer.data(), static_cast<DWORD>(buffer.size()),
+                    &needed)) {
       if (type != REG_MULTI_SZ) return {};
       const DWORD size = needed <= buffer.size() ? needed : static_cast<DWORD>(buffer.size());
       return std::wstring(reinterpret_cast<const wchar_t*>(buffer.data()), size / sizeof(wchar_t));
@@ -175,9 +176,7 @@ SystemAnswer SetupApiSystem::UpdateDriverForPlugAndPlayDevices(const std::wstrin
   return Answer(ok, reboot);
 }
 
-bool SetupApiSystem::HasDiInstallDriver() {
-  return NewDev().Find<DiInstallDriverWFn>("DiInstallDriverW") != nullptr;
-}
+bool SetupApiSystem::HasDiInstallDriver() { return NewDev().Find<DiInstallDriverWFn>("DiInstallDriverW") != nullptr; }
 
 SystemAnswer SetupApiSystem::DiInstallDriver(const std::wstring& infPath) {
   const auto install = NewDev().Find<DiInstallDriverWFn>("DiInstallDriverW");

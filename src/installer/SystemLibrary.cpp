@@ -12,9 +12,7 @@ Fn Kernel32Function(const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), name)));
 }
 
-bool HasSearchFlags() {
-  return Kernel32Function<BOOL(WINAPI*)(DWORD)>("SetDefaultDllDirectories") != nullptr;
-}
+bool HasSearchFlags() { return Kernel32Function<BOOL(WINAPI*)(DWORD)>("SetDefaultDllDirectories") != nullptr; }
 
 }  // namespace
 

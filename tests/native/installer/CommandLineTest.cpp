@@ -27,8 +27,8 @@ TEST(CommandLineTest, ReadsTheOptions) {
       {L"\"-dUSB\\Vid_10C4&Pid_EA61\" -iC:\\TEMP\\N5_USB~1\\SiUSBXp.inf -x150 -y300", L"USB\\Vid_10C4&Pid_EA61",
        L"C:\\TEMP\\N5_USB~1\\SiUSBXp.inf", 150, 300},
       // A volume without short names leaves the blanks in the unquoted path.
-      {L"\"-dUSB\\Vid_10C4&Pid_EA62\" -iC:\\Users\\Anna Berg\\N5 Driver\\N5USBXp.inf -x-70 -y+5", L"USB\\Vid_10C4&Pid_EA62",
-       L"C:\\Users\\Anna Berg\\N5 Driver\\N5USBXp.inf", -70, 5},
+      {L"\"-dUSB\\Vid_10C4&Pid_EA62\" -iC:\\Users\\Anna Berg\\N5 Driver\\N5USBXp.inf -x-70 -y+5",
+       L"USB\\Vid_10C4&Pid_EA62", L"C:\\Users\\Anna Berg\\N5 Driver\\N5USBXp.inf", -70, 5},
       // Option-like text inside a folder name stays part of the path.
       {L"-dA -iC:\\x -y1 b\\d.inf -x2 -y3", L"A", L"C:\\x -y1 b\\d.inf", 2, 3},
       {L"-dA -iC:\\a.inf -x1\\b.inf -x2", L"A", L"C:\\a.inf -x1\\b.inf", 2, std::nullopt},

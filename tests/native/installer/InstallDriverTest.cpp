@@ -108,8 +108,8 @@ const Case kCases[] = {
      L"This installer cannot install drivers on this Windows."},
     {"absent, function missing", [](FakeSystem& s) { s.DiInstall.Error = kProcNotFound; }, ExitCode::Unavailable,
      InstallMethod::DiInstallDriver, L"DiInstallDriver", L"This installer cannot install drivers on this Windows."},
-    {"absent, Windows XP", [](FakeSystem& s) { s.Vista = false; }, ExitCode::Installed,
-     InstallMethod::SetupCopyOEMInf, L"SetupCopyOEMInf", L"The driver is ready."},
+    {"absent, Windows XP", [](FakeSystem& s) { s.Vista = false; }, ExitCode::Installed, InstallMethod::SetupCopyOEMInf,
+     L"SetupCopyOEMInf", L"The driver is ready."},
     {"absent, Windows XP, copy failed",
      [](FakeSystem& s) {
        s.Vista = false;
@@ -140,8 +140,9 @@ TEST(InstallDriverTest, HandsTheArgumentsToTheSystemAndTellsEachStep) {
   system.Search.Present = true;
   std::vector<InstallStep> steps;
   InstallDriver(system, kArguments, [&](InstallStep step) { steps.push_back(step); });
-  EXPECT_EQ(system.Calls, (std::vector<std::wstring>{L"CheckInf C:\\N5\\SiUSBXp.inf", L"FindDevice USB\\Vid_10C4&Pid_EA61",
-                                                     L"Update USB\\Vid_10C4&Pid_EA61 C:\\N5\\SiUSBXp.inf"}));
+  EXPECT_EQ(system.Calls,
+            (std::vector<std::wstring>{L"CheckInf C:\\N5\\SiUSBXp.inf", L"FindDevice USB\\Vid_10C4&Pid_EA61",
+                                       L"Update USB\\Vid_10C4&Pid_EA61 C:\\N5\\SiUSBXp.inf"}));
   EXPECT_EQ(steps, (std::vector<InstallStep>{InstallStep::CheckingInf, InstallStep::LookingForDevice,
                                              InstallStep::UpdatingDevice}));
 }

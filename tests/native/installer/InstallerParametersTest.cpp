@@ -44,7 +44,8 @@ TEST(InstallerParametersTest, TheInstallerReadsBackWhatTheUtilityWrites) {
   for (const Case& c : cases) {
     for (std::uint16_t productId : {0xEA61, 0xEA62}) {
       const std::wstring inf = c.folder + std::wstring(*SetupInformationFileFor(productId));
-      const auto parsed = installer::ParseInstallerArguments(InstallerParameters(HardwareIdFor(productId), inf, c.x, c.y));
+      const auto parsed =
+          installer::ParseInstallerArguments(InstallerParameters(HardwareIdFor(productId), inf, c.x, c.y));
       ASSERT_TRUE(parsed.Arguments) << parsed.Error;
       EXPECT_EQ(parsed.Arguments->HardwareId, HardwareIdFor(productId));
       EXPECT_EQ(parsed.Arguments->InfPath, inf);

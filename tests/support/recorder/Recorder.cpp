@@ -59,7 +59,8 @@ std::wstring ProgramPath() {
 
 std::string Utf8(const std::wstring& text) {
   if (text.empty()) return {};
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  const int size =
+      ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(size), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
   return out;
@@ -67,8 +68,8 @@ std::string Utf8(const std::wstring& text) {
 
 void Record(const std::wstring& logPath) {
   const std::wstring record = L"[n5-recorder]\r\nCommandLine=" + OneLine(::GetCommandLineW()) +
-                              L"\r\nWorkingDirectory=" + OneLine(CurrentDirectory()) +
-                              L"\r\nProgram=" + OneLine(ProgramPath()) + L"\r\n[end]\r\n";
+                              L"\r\nWorkingDirectory=" + OneLine(CurrentDirectory()) + L"\r\nProgram=" +
+                              OneLine(ProgramPath()) + L"\r\n[end]\r\n";
   const std::string bytes = Utf8(record);
   const HANDLE file = ::CreateFileW(logPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -32,7 +32,8 @@ std::vector<Record> ReadRecords(const std::wstring& logPath) {
     const std::wstring line = text.substr(start, end - start);
     if (line == L"[n5-recorder]") records.emplace_back();
     const std::size_t equals = line.find(L'=');
-    if (!records.empty() && equals != std::wstring::npos) records.back()[line.substr(0, equals)] = line.substr(equals + 1);
+    if (!records.empty() && equals != std::wstring::npos)
+      records.back()[line.substr(0, equals)] = line.substr(equals + 1);
   }
   return records;
 }
@@ -126,7 +127,8 @@ TEST_F(RunDriverInstallerTest, IsTrueOnlyForExitCodeZeroAfterTheInstallerEnded) 
 
 TEST_F(RunDriverInstallerTest, StartsNothingForOtherProductIds) {
   DriverInstaller installer(folder_);
-  for (std::uint16_t productId : {0xEA60, 0x0000, 0xFFFF}) EXPECT_FALSE(installer.RunDriverInstaller(false, productId, 0, 0));
+  for (std::uint16_t productId : {0xEA60, 0x0000, 0xFFFF})
+    EXPECT_FALSE(installer.RunDriverInstaller(false, productId, 0, 0));
   EXPECT_TRUE(ReadRecords(log_).empty());
 }
 
@@ -159,9 +161,11 @@ TEST_F(RunDriverInstallerTest, RunsNothingFromTheCurrentFolderWithoutADriverFold
 // Both sides of the command line together: the real installer reads the
 // utility's parameter string and answers with its exit code.
 TEST_F(RunDriverInstallerTest, TheRealInstallerReadsTheUtilitysCommandLine) {
-  ASSERT_TRUE(::CopyFileW(HostPath(N5_INSTALLER32_EXE).c_str(), (folder_ + L"N5VavedeDriverInstall32.exe").c_str(), FALSE));
-  const char inf[] = "[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=USB\r\n"
-                     "ClassGuid={36FC9E60-C465-11CF-8056-444553540000}\r\nProvider=Test\r\n";
+  ASSERT_TRUE(
+      ::CopyFileW(HostPath(N5_INSTALLER32_EXE).c_str(), (folder_ + L"N5VavedeDriverInstall32.exe").c_str(), FALSE));
+  const char inf[] =
+      "[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=USB\r\n"
+      "ClassGuid={36FC9E60-C465-11CF-8056-444553540000}\r\nProvider=Test\r\n";
   win::WriteWholeFile(folder_ + L"SiUSBXp.inf", std::as_bytes(std::span(inf, sizeof inf - 1)));
   ::SetEnvironmentVariableW(L"N5_INSTALLER_CLOSE_MS", L"0");
   DriverInstaller installer(folder_);
