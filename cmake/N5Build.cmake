@@ -123,3 +123,14 @@ function(n5_rc_path var path)
   file(TO_CMAKE_PATH "${path}" p)
   set(${var} "\"${p}\"" PARENT_SCOPE)
 endfunction()
+
+# n5_rc_depends(<target> <rc-file> <targets-or-files>...)
+# windres records no dependencies of its own: rebuilds the .rc object of
+# <target> whenever one of the carried files (or a target's output) changes.
+function(n5_rc_depends target rc)
+  get_filename_component(name "${rc}" NAME)
+  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}-${name}.stamp")
+  add_custom_command(OUTPUT "${stamp}" COMMAND ${CMAKE_COMMAND} -E touch "${stamp}" DEPENDS ${ARGN} VERBATIM)
+  set_property(SOURCE "${rc}" APPEND PROPERTY OBJECT_DEPENDS "${stamp}")
+  target_sources(${target} PRIVATE "${stamp}")
+endfunction()

@@ -157,16 +157,21 @@ bool SiCP210x::ReprogramVavedement(std::uint16_t newProductId) {
 }
 
 void SiCP210x::DeleteCP210xLibrary() {
-  if (handle_ == nullptr) return;
-  if (!released_) ::FreeLibrary(handle_);
-  released_ = true;
-  if (releaseStep_ != 0) {
-    exitSteps_.Cancel(releaseStep_);
-    releaseStep_ = 0;
+  if (handle_ != nullptr) {
+    if (!released_) ::FreeLibrary(handle_);
+    released_ = true;
+    if (releaseStep_ != 0) {
+      exitSteps_.Cancel(releaseStep_);
+      releaseStep_ = 0;
+    }
+    handle_ = nullptr;
   }
-  handle_ = nullptr;
-  for (auto it = writtenFiles_.rbegin(); it != writtenFiles_.rend(); ++it) win::DeleteFileQuiet(*it);
-  writtenFiles_.clear();
+  // Also a copy that was written but never loaded goes; one that cannot be
+  // deleted yet is tried again by the next call.
+  std::vector<std::wstring> kept;
+  for (auto it = writtenFiles_.rbegin(); it != writtenFiles_.rend(); ++it)
+    if (!win::DeleteFileQuiet(*it) && win::FileExists(*it)) kept.insert(kept.begin(), *it);
+  writtenFiles_ = std::move(kept);
 }
 
 }  // namespace n5

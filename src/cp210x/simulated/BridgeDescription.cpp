@@ -26,10 +26,11 @@ enum class Key {
   PendingPid,
   PendingSerial,
   PendingProduct,
+  Path,
 };
 
 // Applied in this order, so that a pending value overrides the identity it follows.
-constexpr std::array<std::string_view, 16> kKeyNames = {
+constexpr std::array<std::string_view, 17> kKeyNames = {
     "vid",
     "pid",
     "serial",
@@ -46,6 +47,7 @@ constexpr std::array<std::string_view, 16> kKeyNames = {
     "pending-pid",
     "pending-serial",
     "pending-product",
+    "path",
 };
 constexpr std::size_t kRequiredKeys = 5;
 
@@ -116,6 +118,14 @@ bool Apply(Key key, std::string_view value, SimulatedBridge& bridge) {
       return text(config.serialNumber, kMaxSerialNumberLength);
     case Key::PendingProduct:
       return text(config.productString, kMaxProductStringLength);
+    case Key::Path: {
+      // Printable ASCII only: the path is handed out as 8-bit text.
+      if (value.empty() || value.size() >= kMaxTextBytes) return false;
+      for (char c : value)
+        if (c < 0x20 || c > 0x7E) return false;
+      bridge.path = std::string(value);
+      return true;
+    }
   }
   return false;
 }

@@ -4,7 +4,7 @@
 // pid, serial and product give the identity a bridge shows on the USB now;
 // pending-vid, pending-pid, pending-serial and pending-product hold values
 // written to the bridge that take effect at its next reset. Numbers are
-// hexadecimal. The README describes the format for users.
+// hexadecimal. "path" replaces the device path the bridge reports. The README describes the format for users.
 //
 // Edits keep every other line, comments included, as it was.
 #include "cp210x/BridgeConfig.h"
@@ -37,6 +37,9 @@ struct SimulatedBridge {
   UsbIdentity usb;
   BridgeConfig config;  // what the bridge stores: reads give it, writes change it
   EntryPointSet failing;
+  // A device path of the description's choosing (odd answers of a real
+  // library); empty for the usual path made from the identity.
+  std::string path;
 };
 
 class BridgeDescription {

@@ -32,6 +32,15 @@ Status SimulatedTransport::Load(std::optional<BridgeDescription>& description) {
 
 bool SimulatedTransport::Store(const BridgeDescription& description) { return source_.Replace(description.Text()); }
 
+namespace {
+
+std::string PathOf(const SimulatedBridge& bridge, std::size_t index) {
+  if (!bridge.path.empty()) return bridge.path;
+  return UsbDevicePath(bridge.usb.vid, bridge.usb.pid, bridge.usb.serialNumber, index);
+}
+
+}  // namespace
+
 Status SimulatedTransport::Enumerate(std::vector<DeviceInfo>& devices) {
   devices.clear();
   std::optional<BridgeDescription> description;
@@ -40,7 +49,7 @@ Status SimulatedTransport::Enumerate(std::vector<DeviceInfo>& devices) {
   const auto& bridges = description->Bridges();
   for (std::size_t i = 0; i < bridges.size(); ++i) {
     const UsbIdentity& usb = bridges[i].usb;
-    devices.push_back(DeviceInfo{UsbDevicePath(usb.vid, usb.pid, usb.serialNumber, i), usb.serialNumber,
+    devices.push_back(DeviceInfo{PathOf(bridges[i], i), usb.serialNumber,
                                  usb.productString, bridges[i].failing});
   }
   return kSuccess;
@@ -53,7 +62,7 @@ Status SimulatedTransport::Open(std::size_t index, const DeviceInfo& device, std
   // The bridge must still be there, as it was enumerated.
   if (!description || index >= description->Bridges().size()) return kDeviceNotFound;
   const UsbIdentity& usb = description->Bridges()[index].usb;
-  if (UsbDevicePath(usb.vid, usb.pid, usb.serialNumber, index) != device.path) return kDeviceNotFound;
+  if (PathOf(description->Bridges()[index], index) != device.path) return kDeviceNotFound;
   connection = std::make_unique<SimulatedConnection>(*this, index, usb);
   return kSuccess;
 }

@@ -62,6 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"ControlCharacterInText", "[bridge]\nvid=1\npid=1\nserial=1\nproduct=a\tb\npart=2\n",
                   "bad value for \"product\""},
         Malformed{"ShortBlock", kBridge + "port-config = 0011\n", "bad value for \"port-config\""},
+        Malformed{"PathWithControlCharacter", kBridge + "path = usb\x01pid_ea60\n", "bad value for \"path\""},
+        Malformed{"PathTooLong", kBridge + "path = " + std::string(256, 'p') + "\n", "bad value for \"path\""},
         Malformed{"UnknownEntryPoint", kBridge + "fail = CP210x_SetPid, CP210x_Explode\n", "bad value for \"fail\""},
         Malformed{"UnknownKey", kBridge + "colour = blue\n", "line 7: unknown key \"colour\""},
         Malformed{"DuplicateKey", kBridge + "pid = EA61\n", "line 7: \"pid\" is given twice"},
@@ -106,6 +108,13 @@ TEST(BridgeDescription, ReadsIdentityPendingValuesAndOptionalKeys) {
   EXPECT_EQ(second.config.deviceVersion, 0x0100);
   EXPECT_EQ(second.config.lockValue, kUnlockedValue);
   EXPECT_TRUE(second.failing.Empty());
+}
+
+TEST(BridgeDescription, APathOfTheDescriptionsChoosingIsReported) {
+  std::string error;
+  const auto description = BridgeDescription::Parse(kBridge + "path = odd#device#path\n", error);
+  ASSERT_TRUE(description) << error;
+  EXPECT_EQ(description->Bridges().at(0).path, "odd#device#path");
 }
 
 TEST(BridgeDescription, CommentsOnlyDescribeNoBridges) {
