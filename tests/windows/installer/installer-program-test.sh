@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # The real installer program under Wine: the exit code of each kind of start.
-#   installer-program-test.sh PROGRAM WORK-FOLDER
+#   installer-program-test.sh PROGRAM WORK-FOLDER [PREFIX-KIND [short]]
+# "short" tries one start of each outcome only, for a build whose parsing the
+# full run has already tried. A PROGRAM that has not been built is skipped (exit 77).
 # Wine's device-installation functions succeed without installing anything, so
 # a usable start ends with 0 here; what matters is what the program refuses.
 set -u
 program=$1
 work=$2
+kind=${3:-win7}
+short=${4:-}
+if [ ! -f "$program" ]; then
+  echo "skipped: $program has not been built"
+  exit 77
+fi
 rm -rf "$work"
 mkdir -p "$work/My Drivers"
 export N5_INSTALLER_CLOSE_MS=0
@@ -22,7 +30,7 @@ failures=0
 expect() {
   local want=$1
   shift
-  (cd "$work/My Drivers" && "$N5_WINE_RUN" "$program" "$@")
+  (cd "$work/My Drivers" && "$N5_WINE_RUN" --prefix "$kind" "$program" "$@")
   local got=$?
   if [ "$got" = "$want" ]; then
     echo "ok   exit $got: $*"
@@ -31,6 +39,15 @@ expect() {
     failures=$((failures + 1))
   fi
 }
+
+if [ "$short" = short ]; then
+  expect 1 "-d$hwid"
+  expect 2 "-d$hwid" "-i$folder\\missing.inf" -x10 -y20
+  expect 0 "-d$hwid" "-i$folder\\My" 'Drivers\SiUSBXp.inf' -x-70 -y100
+  rm -rf "$work"
+  [ "$failures" = 0 ]
+  exit
+fi
 
 # 1: bad arguments
 expect 1
