@@ -1,0 +1,452 @@
+#include "gui/WinControl.h"
+
+#include "core/Errors.h"
+#include "gui/Dispatch.h"
+
+#include <algorithm>
+#include <set>
+
+namespace n5::gui {
+namespace {
+
+constexpr wchar_t kControlProperty[] = L"N5.Control";
+
+// The control whose window CreateWindowExW is making: its first message
+// arrives before CreateWindowExW returns the handle.
+WinControl* creating = nullptr;
+
+void RegisterOwnClass(const std::wstring& name, WNDPROC procedure) {
+  static std::set<std::wstring> registered;
+  if (registered.contains(name)) return;
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = ::GetModuleHandleW(nullptr);
+  windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.lpszClassName = name.c_str();
+  if (!::RegisterClassExW(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    throw Exception(L"Error creating window class " + name);
+  registered.insert(name);
+}
+
+class PaintDC {
+ public:
+  explicit PaintDC(HWND window) : window_(window), dc_(::BeginPaint(window, &paint_)) {}
+  PaintDC(const PaintDC&) = delete;
+  PaintDC& operator=(const PaintDC&) = delete;
+  ~PaintDC() { ::EndPaint(window_, &paint_); }
+  HDC Get() const { return dc_; }
+  const RECT& Area() const { return paint_.rcPaint; }
+
+ private:
+  HWND window_;
+  PAINTSTRUCT paint_{};
+  HDC dc_;
+};
+
+class SavedDC {
+ public:
+  explicit SavedDC(HDC dc) : dc_(dc), saved_(::SaveDC(dc)) {}
+  SavedDC(const SavedDC&) = delete;
+  SavedDC& operator=(const SavedDC&) = delete;
+  ~SavedDC() {
+    if (saved_) ::RestoreDC(dc_, saved_);
+  }
+
+ private:
+  HDC dc_;
+  int saved_;
+};
+
+POINT PointOf(LPARAM lParam) {
+  return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
+
+}  // namespace
+
+WinControl::WinControl(Component* owner) : Control(owner) {}
+
+WinControl::~WinControl() {
+  DestroyComponents();
+  for (Control* child : controls_) child->parent_ = nullptr;
+  controls_.clear();
+  tabList_.clear();
+  DestroyHandle();
+}
+
+WinControl* WinControl::FromHandle(HWND window) noexcept {
+  if (!window || ::GetWindowThreadProcessId(window, nullptr) != ::GetCurrentThreadId()) return nullptr;
+  return static_cast<WinControl*>(::GetPropW(window, kControlProperty));
+}
+
+LRESULT CALLBACK WinControl::WindowThunk(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  WinControl* control = FromHandle(window);
+  if (!control && creating) {
+    control = std::exchange(creating, nullptr);
+    control->Attach(window);
+  }
+  if (!control) return ::DefWindowProcW(window, msg, wParam, lParam);
+  Message message{msg, wParam, lParam, 0};
+  Dispatch([&] { control->WindowProc(message); });
+  if (msg == WM_NCDESTROY) control->WindowGone();
+  return message.Result;
+}
+
+void WinControl::Attach(HWND window) {
+  handle_ = win::UniqueWindow(window);
+  ::SetPropW(window, kControlProperty, this);
+}
+
+void WinControl::Detach() noexcept {
+  if (!handle_) return;
+  ::RemovePropW(handle_.Get(), kControlProperty);
+  if (previousProc_) {
+    ::SetWindowLongPtrW(handle_.Get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousProc_));
+    previousProc_ = nullptr;
+  }
+}
+
+void WinControl::WindowGone() noexcept {
+  Detach();
+  handle_.Release();
+}
+
+void WinControl::FillCreateParams(CreateParams& params) {
+  params.ClassName = L"N5WinControl";
+  params.Style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  if (Visible()) params.Style |= WS_VISIBLE;
+  if (!Enabled()) params.Style |= WS_DISABLED;
+  if (tabStop_) params.Style |= WS_TABSTOP;
+  params.X = Left();
+  params.Y = Top();
+  params.Width = Width();
+  params.Height = Height();
+  params.Parent = Parent() ? Parent()->Handle() : nullptr;
+}
+
+void WinControl::CreateHandle() {
+  if (HandleAllocated()) return;
+  CreateParams params;
+  FillCreateParams(params);
+  if (!params.SystemClass) {
+    RegisterOwnClass(params.ClassName, WindowThunk);
+    creating = this;
+  }
+  HWND window = ::CreateWindowExW(params.ExStyle, params.ClassName.c_str(), Caption().c_str(), params.Style,
+                                  params.X, params.Y, params.Width, params.Height, params.Parent,
+                                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(params.Id)),
+                                  ::GetModuleHandleW(nullptr), nullptr);
+  creating = nullptr;
+  if (!window) throw Exception(L"Error creating window");
+  if (params.SystemClass) {
+    Attach(window);
+    previousProc_ = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowThunk)));
+  }
+  ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), FALSE);
+  UpdateBoundsFromWindow();
+  for (Control* child : controls_) {
+    if (auto* windowed = dynamic_cast<WinControl*>(child)) windowed->CreateHandle();
+  }
+  UpdateZOrder();
+  Realign();
+}
+
+void WinControl::DestroyHandle() noexcept {
+  if (!handle_) return;
+  // Messages sent while the window goes must not reach a half-destroyed object.
+  Detach();
+  handle_.Reset();
+}
+
+void WinControl::UpdateBoundsFromWindow() {
+  if (!handle_) return;
+  RECT rect{};
+  ::GetWindowRect(handle_.Get(), &rect);
+  if (::GetWindowLongPtrW(handle_.Get(), GWL_STYLE) & WS_CHILD)
+    ::MapWindowPoints(HWND_DESKTOP, ::GetParent(handle_.Get()), reinterpret_cast<POINT*>(&rect), 2);
+  StoreBounds(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+void WinControl::InsertControl(Control* control) {
+  controls_.push_back(control);
+  if (auto* windowed = dynamic_cast<WinControl*>(control)) tabList_.push_back(windowed);
+}
+
+void WinControl::RemoveControl(Control* control) noexcept {
+  std::erase(controls_, control);
+  // Compared by address: a control that is being destroyed is no longer a WinControl.
+  std::erase_if(tabList_, [&](WinControl* windowed) { return static_cast<Control*>(windowed) == control; });
+  if (mouseDown_ == control) mouseDown_ = nullptr;
+}
+
+int WinControl::TabOrder() const {
+  if (!Parent()) return -1;
+  const auto& list = Parent()->tabList_;
+  const auto found = std::find(list.begin(), list.end(), this);
+  return found == list.end() ? -1 : static_cast<int>(found - list.begin());
+}
+
+void WinControl::SetTabOrder(int order) {
+  if (!Parent()) return;
+  auto& list = Parent()->tabList_;
+  std::erase(list, this);
+  const int clamped = std::clamp(order, 0, static_cast<int>(list.size()));
+  list.insert(list.begin() + clamped, this);
+  Parent()->UpdateZOrder();
+}
+
+void WinControl::UpdateZOrder() {
+  // The dialog manager's Tab key walks sibling windows in z-order.
+  HWND after = HWND_TOP;
+  for (WinControl* control : tabList_) {
+    if (!control->HandleAllocated()) continue;
+    ::SetWindowPos(control->Handle(), after, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    after = control->Handle();
+  }
+}
+
+void WinControl::SetTabStop(bool tabStop) {
+  tabStop_ = tabStop;
+  if (!handle_) return;
+  LONG_PTR style = ::GetWindowLongPtrW(handle_.Get(), GWL_STYLE);
+  style = tabStop ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+  ::SetWindowLongPtrW(handle_.Get(), GWL_STYLE, style);
+}
+
+bool WinControl::Focused() const { return handle_ && ::GetFocus() == handle_.Get(); }
+
+void WinControl::SetFocus() {
+  if (handle_) ::SetFocus(handle_.Get());
+}
+
+void WinControl::SetMessageHandler(UINT message, MessageHandler handler) {
+  if (handler)
+    messageHandlers_[message] = std::move(handler);
+  else
+    messageHandlers_.erase(message);
+}
+
+void WinControl::SetBounds(int left, int top, int width, int height) {
+  if (!handle_) {
+    Control::SetBounds(left, top, width, height);
+    return;
+  }
+  ::SetWindowPos(handle_.Get(), nullptr, left, top, std::max(width, 0), std::max(height, 0),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  UpdateBoundsFromWindow();
+  if (Align() != gui::Align::None && Parent()) Parent()->Realign();
+}
+
+void WinControl::Invalidate() {
+  if (handle_) ::InvalidateRect(handle_.Get(), nullptr, TRUE);
+}
+
+RECT WinControl::ClientRect() const {
+  RECT rect{0, 0, Width(), Height()};
+  if (handle_) ::GetClientRect(handle_.Get(), &rect);
+  return rect;
+}
+
+void WinControl::Realign() {
+  if (aligning_) return;
+  aligning_ = true;
+  RECT area = ClientRect();
+  for (gui::Align side : {gui::Align::Top, gui::Align::Bottom, gui::Align::Client}) {
+    for (Control* child : controls_) {
+      if (child->Align() != side || !child->Visible()) continue;
+      const int width = area.right - area.left;
+      if (side == gui::Align::Top) {
+        child->SetBounds(area.left, area.top, width, child->Height());
+        area.top += child->Height();
+      } else if (side == gui::Align::Bottom) {
+        child->SetBounds(area.left, area.bottom - child->Height(), width, child->Height());
+        area.bottom -= child->Height();
+      } else {
+        child->SetBounds(area.left, area.top, width, area.bottom - area.top);
+      }
+    }
+  }
+  aligning_ = false;
+}
+
+void WinControl::FontChanged() {
+  if (handle_) ::SendMessageW(handle_.Get(), WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), TRUE);
+  for (Control* child : controls_) child->SyncParentFont();
+  Invalidate();
+}
+
+void WinControl::CaptionChanged() {
+  if (handle_) ::SetWindowTextW(handle_.Get(), Caption().c_str());
+}
+
+void WinControl::ColorChanged() {
+  Invalidate();
+  for (Control* child : controls_) {
+    if (child->ParentColor()) child->ColorChanged();
+  }
+}
+
+void WinControl::VisibleChanged() {
+  if (handle_) ::ShowWindow(handle_.Get(), Visible() ? SW_SHOWNA : SW_HIDE);
+  if (Align() != gui::Align::None && Parent()) Parent()->Realign();
+}
+
+void WinControl::EnabledChanged() {
+  if (handle_) ::EnableWindow(handle_.Get(), Enabled());
+}
+
+void WinControl::ParentChanged() {
+  if (!Parent()) {
+    DestroyHandle();
+    return;
+  }
+  if (!Parent()->HandleAllocated()) return;
+  if (handle_)
+    ::SetParent(handle_.Get(), Parent()->Handle());
+  else
+    CreateHandle();
+  Parent()->UpdateZOrder();
+}
+
+HBRUSH WinControl::BackgroundBrush() {
+  const gui::Color color = Color();
+  if (color.IsSystem()) return ::GetSysColorBrush(color.SystemIndex());
+  if (!brush_ || !(brushColor_ == color)) {
+    brush_.Reset(::CreateSolidBrush(color.ToColorRef()));
+    brushColor_ = color;
+  }
+  return brush_.Get();
+}
+
+void WinControl::EraseBackground(HDC dc) {
+  const RECT client = ClientRect();
+  ::FillRect(dc, &client, BackgroundBrush());
+}
+
+void WinControl::PaintControls(HDC dc, const RECT& area) {
+  for (Control* child : controls_) {
+    if (!child->Visible() || dynamic_cast<WinControl*>(child)) continue;
+    const RECT bounds = child->BoundsRect();
+    RECT visible{};
+    if (!::IntersectRect(&visible, &bounds, &area)) continue;
+    const SavedDC saved(dc);
+    ::IntersectClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
+    child->Paint(dc);
+  }
+}
+
+void WinControl::PaintWindow() {
+  const PaintDC paint(handle_.Get());
+  PaintControls(paint.Get(), paint.Area());
+}
+
+bool WinControl::Command(Message& message) {
+  if (const auto child = reinterpret_cast<HWND>(message.LParam)) {
+    WinControl* control = FromHandle(child);
+    if (!control || control == this) return false;
+    control->Perform(kCnCommand, message.WParam, message.LParam);
+    return true;
+  }
+  return DialogCommand(LOWORD(message.WParam));
+}
+
+Control* WinControl::ControlAt(POINT point) const {
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+    Control* child = *it;
+    if (!child->Visible() || dynamic_cast<WinControl*>(child)) continue;
+    const RECT bounds = child->BoundsRect();
+    if (::PtInRect(&bounds, point)) return child;
+  }
+  return nullptr;
+}
+
+bool WinControl::SetCursorFor(const Message& message) {
+  if (reinterpret_cast<HWND>(message.WParam) != handle_.Get() || LOWORD(message.LParam) != HTCLIENT)
+    return false;
+  POINT point{};
+  ::GetCursorPos(&point);
+  ::ScreenToClient(handle_.Get(), &point);
+  gui::Cursor cursor = Cursor();
+  if (const Control* child = ControlAt(point)) cursor = child->Cursor();
+  if (cursor == gui::Cursor::Default) return false;
+  ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+  return true;
+}
+
+void WinControl::MouseButton(const Message& message) {
+  Control* hit = ControlAt(PointOf(message.LParam));
+  if (hit && !hit->Enabled()) hit = nullptr;
+  if (message.Msg == WM_LBUTTONDOWN) {
+    mouseDown_ = hit;
+    return;
+  }
+  Control* pressed = std::exchange(mouseDown_, nullptr);
+  if (hit && hit == pressed) hit->Click();
+}
+
+void WinControl::WndProc(Message& message) {
+  if (const auto handler = messageHandlers_.find(message.Msg); handler != messageHandlers_.end()) {
+    const MessageHandler handle = handler->second;
+    handle(message);
+    return;
+  }
+  const bool ownClass = previousProc_ == nullptr;
+  switch (message.Msg) {
+    case WM_ERASEBKGND:
+      if (!ownClass) break;
+      EraseBackground(reinterpret_cast<HDC>(message.WParam));
+      message.Result = 1;
+      return;
+    case WM_PRINTCLIENT:
+      if (!ownClass) break;
+      EraseBackground(reinterpret_cast<HDC>(message.WParam));
+      PaintControls(reinterpret_cast<HDC>(message.WParam), ClientRect());
+      return;
+    case WM_PAINT:
+      if (!ownClass) break;
+      PaintWindow();
+      return;
+    case WM_COMMAND:
+      if (Command(message)) return;
+      break;
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC:
+      ::SetBkColor(reinterpret_cast<HDC>(message.WParam), Color().ToColorRef());
+      message.Result = reinterpret_cast<LRESULT>(BackgroundBrush());
+      return;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+      MouseButton(message);
+      break;
+    case WM_SETCURSOR:
+      if (SetCursorFor(message)) {
+        message.Result = TRUE;
+        return;
+      }
+      break;
+    case WM_WINDOWPOSCHANGED: {
+      const int width = Width();
+      const int height = Height();
+      UpdateBoundsFromWindow();
+      if (width != Width() || height != Height()) Realign();
+      break;
+    }
+    case kCnCommand:
+      CommandNotify(HIWORD(message.WParam));
+      return;
+    default:
+      break;
+  }
+  DefaultHandler(message);
+}
+
+void WinControl::DefaultHandler(Message& message) {
+  if (!handle_) return;
+  message.Result = previousProc_
+                       ? ::CallWindowProcW(previousProc_, handle_.Get(), message.Msg, message.WParam, message.LParam)
+                       : ::DefWindowProcW(handle_.Get(), message.Msg, message.WParam, message.LParam);
+}
+
+}  // namespace n5::gui

@@ -1,0 +1,114 @@
+#pragma once
+// A control with a window of its own. It owns its window handle (created once it
+// has a parent with a window; a form creates its own at once), keeps its child
+// controls in child order and its windowed children in tab order, paints the
+// children that have no window, and routes every message of its window through
+// the one dispatch function into WindowProc.
+#include "gui/Control.h"
+#include "win/Handles.h"
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace n5::gui {
+
+class WinControl : public Control {
+ public:
+  explicit WinControl(Component* owner);
+  ~WinControl() override;
+
+  HWND Handle() const noexcept { return handle_.Get(); }
+  bool HandleAllocated() const noexcept { return static_cast<bool>(handle_); }
+  // The control behind a window of this thread, or nullptr.
+  static WinControl* FromHandle(HWND window) noexcept;
+
+  // Child controls in child order (the order they were given this parent).
+  const std::vector<Control*>& Controls() const noexcept { return controls_; }
+
+  // Position among the windowed siblings for the Tab key; -1 without a parent.
+  int TabOrder() const;
+  void SetTabOrder(int order);
+  bool TabStop() const noexcept { return tabStop_; }
+  void SetTabStop(bool tabStop);
+  bool Focused() const;
+  void SetFocus();
+
+  // Handles one window message (a custom one, such as WM_USER + 1) in place of
+  // the built-in handling; the handler sets message.Result.
+  void SetMessageHandler(UINT message, MessageHandler handler);
+
+  void SetBounds(int left, int top, int width, int height) override;
+  void Invalidate() override;
+  RECT ClientRect() const;
+  // Lays the children with an Align other than None out again.
+  void Realign();
+
+ protected:
+  struct CreateParams {
+    std::wstring ClassName;
+    bool SystemClass = false;  // a class of the system's (BUTTON): subclassed after creation
+    DWORD Style = 0;
+    DWORD ExStyle = 0;
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+    HWND Parent = nullptr;
+    UINT Id = 0;  // child windows only
+  };
+  virtual void FillCreateParams(CreateParams& params);
+  // Creates the window, then those of the windowed children that lack one.
+  void CreateHandle();
+  void DestroyHandle() noexcept;
+  // Keeps the stored bounds in step with the window after Windows moved it.
+  virtual void UpdateBoundsFromWindow();
+
+  void WndProc(Message& message) override;
+  void DefaultHandler(Message& message) override;
+  // A WM_COMMAND from this control's own window, handed back by its parent.
+  virtual void CommandNotify(WORD) {}
+  // A WM_COMMAND that no child window sent (the keyboard interface of dialogs).
+  virtual bool DialogCommand(WORD) { return false; }
+
+  void FontChanged() override;
+  void CaptionChanged() override;
+  void ColorChanged() override;
+  void VisibleChanged() override;
+  void EnabledChanged() override;
+  void ParentChanged() override;
+
+  HBRUSH BackgroundBrush();
+  void PaintControls(HDC dc, const RECT& area);
+
+ private:
+  friend class Control;
+  static LRESULT CALLBACK WindowThunk(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+  void Attach(HWND window);
+  void Detach() noexcept;
+  void WindowGone() noexcept;
+  void InsertControl(Control* control);
+  void RemoveControl(Control* control) noexcept;
+  void UpdateZOrder();
+  void PaintWindow();
+  void EraseBackground(HDC dc);
+  bool Command(Message& message);
+  bool SetCursorFor(const Message& message);
+  void MouseButton(const Message& message);
+  Control* ControlAt(POINT point) const;
+
+  win::UniqueWindow handle_;
+  WNDPROC previousProc_ = nullptr;
+  std::vector<Control*> controls_;
+  std::vector<WinControl*> tabList_;
+  bool tabStop_ = false;
+  bool aligning_ = false;
+  std::map<UINT, MessageHandler> messageHandlers_;
+  win::UniqueBrush brush_;
+  gui::Color brushColor_;
+  Control* mouseDown_ = nullptr;
+};
+
+}  // namespace n5::gui
