@@ -10,6 +10,8 @@
 namespace n5 {
 namespace {
 
+static_assert(sizeof(void*) != 4 || sizeof(SHELLEXECUTEINFOW) == 60, "the parameter block of 32-bit Windows");
+
 // Waits without a time limit: the installer may be waiting for the user.
 bool WaitForSuccess(HANDLE process) {
   if (::WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0) return false;

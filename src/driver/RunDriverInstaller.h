@@ -10,6 +10,7 @@ class DriverInstaller {
  public:
   // The folder string stays the caller's: it is read anew on each call and never changed.
   explicit DriverInstaller(const std::wstring& driverFolder);
+  DriverInstaller(std::wstring&&) = delete;  // a temporary would be gone by the first call
 
   // True only when the installer was started, ran to its end and returned 0.
   // Blocks the calling thread until the installer has ended.

@@ -120,12 +120,16 @@ int Run(HINSTANCE instance, std::wstring_view commandLine) {
   work.Window = window.Handle();
   work.Arguments = *parsed.Arguments;
   work.Arguments.InfPath = FullPath(work.Arguments.InfPath);
-  window.ShowWhat(work.Arguments.HardwareId, work.Arguments.InfPath);
   if (!shown) {
     InstallThread(&work);
   } else {
+    window.ShowWhat(work.Arguments.HardwareId, work.Arguments.InfPath);
     const ThreadHandle thread(::CreateThread(nullptr, 0, &InstallThread, &work, 0, nullptr));
-    if (!thread.Get()) return static_cast<int>(ExitCode::Failed);
+    if (!thread.Get()) {
+      // The window cannot follow the steps then, but it still shows the outcome.
+      InstallThread(&work);
+      window.ShowOutcome(work.Unexpected ? UnexpectedOutcome() : work.Outcome, closeAfterMs);
+    }
     RunWindow(window, thread.Get(), work, closeAfterMs);
   }
   return static_cast<int>(work.Unexpected ? ExitCode::Failed : work.Outcome.Code);
