@@ -1,0 +1,81 @@
+#pragma once
+// A live application with a main form and a DialogsEx unit, and helpers that
+// read back what a message dialog holds.
+#include "GuiTestSupport.h"
+#include "gui/ApplicationEvents.h"
+#include "gui/Button.h"
+#include "gui/Form.h"
+#include "gui/Image.h"
+#include "gui/Label.h"
+#include "gui/Panel.h"
+#include "ui/DialogsEx.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace n5 {
+inline void PrintTo(const Bounds& b, std::ostream* out) {
+  *out << "{" << b.Left << ", " << b.Top << ", " << b.Width << " x " << b.Height << "}";
+}
+}  // namespace n5
+
+namespace n5::testing {
+
+class DialogTest : public ::testing::Test {
+ protected:
+  DialogTest();
+
+  // The unit as the program makes it, from the Windows version and thread locale
+  // of this prefix; majorVersion overrides the version read.
+  DialogsExSettings Settings(DWORD majorVersion = 0);
+
+  gui::Application app;
+  gui::testing::ErrorReports reports{app};
+  gui::Form main;  // the application's main form, so that no dialog is
+  int updateFormsCalls = 0;
+  gui::Form* lastFormAtUpdate = nullptr;
+  std::vector<gui::Form*> altKeyForms;
+  DialogsEx dialogs{Settings()};
+};
+
+// The dialog units of a font, measured here without the dialog's code.
+DialogUnits UnitsOf(const gui::Font& font);
+// DrawTextW with DT_CALCRECT in a box of the given width (0: single line).
+SIZE Measure(const gui::Font& font, const std::wstring& text, int count, int boxWidth, UINT flags);
+
+gui::Button* ButtonNamed(gui::Form& form, const wchar_t* name);
+std::vector<gui::Button*> ButtonsOf(gui::Form& form);
+// Where a control sits in its parent's client area.
+Bounds BoundsOf(const gui::Control& control);
+
+// The clipboard's Unicode text ("" when it holds none); SetClipboardText puts one there.
+std::wstring ClipboardText();
+void SetClipboardText(const std::wstring& text);
+
+// Presses a key at a window with the given modifiers down, as the keyboard would
+// (the thread's key state says they are held), and handles what follows.
+void PressKey(gui::Application& app, HWND target, WORD key, bool ctrl, bool shift, bool alt);
+
+// Runs one step at each idle moment while a message dialog is on screen. Each
+// step is followed by a posted null message, so the modal loop never waits for
+// input; after the last step the dialog is closed, so a test never hangs.
+class DialogDriver {
+ public:
+  using Step = std::function<void(TMessageFormEx& dialog)>;
+  explicit DialogDriver(std::vector<Step> steps);
+  int StepsRun() const noexcept { return next_; }
+
+ private:
+  gui::ApplicationEvents events_;
+  std::vector<Step> steps_;
+  int next_ = 0;
+};
+
+TMessageFormEx* OpenDialog();
+
+}  // namespace n5::testing
