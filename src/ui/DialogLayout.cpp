@@ -69,8 +69,7 @@ int LanguageIndex(unsigned primaryLanguage) {
     unsigned PrimaryLanguage;
     int Index;
   };
-  static constexpr Entry kLanguages[] = {{12, 1}, {7, 2},  {19, 3}, {16, 4}, {10, 5},
-                                         {22, 6}, {21, 7}, {5, 8},  {6, 9}};
+  static constexpr Entry kLanguages[] = {{12, 1}, {7, 2}, {19, 3}, {16, 4}, {10, 5}, {22, 6}, {21, 7}, {5, 8}, {6, 9}};
   for (const Entry& entry : kLanguages) {
     if (entry.PrimaryLanguage == primaryLanguage) return entry.Index;
   }
@@ -116,8 +115,7 @@ MessageLayout LayoutMessageDialog(const MessageLayoutInput& input) {
     }
     layout.ClientWidth = std::max(m.TextBoxWidth + iconShift, groupWidth) + 2 * m.HorizontalMargin;
     layout.ClientHeight = headlineHeight + bodyHeight + m.VerticalGap + m.ButtonHeight + 4 * m.VerticalMargin;
-    layout.Message = {m.HorizontalMargin + iconShift, m.VerticalMargin, input.Headline.Width,
-                      input.Headline.Height};
+    layout.Message = {m.HorizontalMargin + iconShift, m.VerticalMargin, input.Headline.Width, input.Headline.Height};
     const int bodyTop =
         input.HasHeadline ? TwoAndAHalfTimes(m.VerticalMargin) + input.Headline.Height : m.VerticalMargin;
     layout.Description = {m.HorizontalMargin + iconShift, bodyTop, input.Body.Width, bodyHeight};

@@ -149,8 +149,8 @@ struct MessageLayout {
   int ClientWidth = 0;
   int ClientHeight = 0;
   Bounds Icon;
-  Bounds Message;      // the headline (Vista layout) or the body (classic layout)
-  Bounds Description;  // the body (Vista layout)
+  Bounds Message;       // the headline (Vista layout) or the body (classic layout)
+  Bounds Description;   // the body (Vista layout)
   int PanelHeight = 0;  // Vista layout: the strip along the bottom
   // Buttons: in the panel (Vista layout) or on the form, left to right.
   int ButtonTop = 0;

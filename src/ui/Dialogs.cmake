@@ -4,7 +4,4 @@ add_library(n5_dialogs STATIC
   ${CMAKE_CURRENT_LIST_DIR}/DialogLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DialogMessageForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DialogsEx.cpp)
-target_link_libraries(n5_dialogs PUBLIC n5_gui n5_ui_info)
-if(TARGET n5_window_helpers)
-  target_link_libraries(n5_dialogs PUBLIC n5_window_helpers)
-endif()
+target_link_libraries(n5_dialogs PUBLIC n5_gui n5_window_helpers n5_ui_info)

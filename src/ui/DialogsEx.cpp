@@ -8,6 +8,7 @@
 #include "gui/Image.h"
 #include "gui/Label.h"
 #include "gui/Panel.h"
+#include "ui/VistaAccAltKey.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -37,6 +38,17 @@ int MeasureSingleLine(const gui::Canvas& canvas, const std::wstring& text) {
 }
 
 }  // namespace
+
+AltKeyHooks VistaAccelAltKeyHooks() {
+  AltKeyHooks hooks;
+  hooks.UpdateForms = [] {
+    if (VistaAccAltKeyUnit* unit = VistaAccAltKeyUnit::Current()) unit->VistaAccelAltKey().UpdateForms();
+  };
+  hooks.AltKeyPressed = [](gui::Form& form) {
+    if (VistaAccAltKeyUnit* unit = VistaAccAltKeyUnit::Current()) unit->VistaAccelAltKey().AltKeyPressed(form);
+  };
+  return hooks;
+}
 
 DialogUnits MeasureDialogUnits(const gui::Canvas& canvas) {
   static constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -89,8 +101,7 @@ int DialogsEx::ShowMessageAtHelp(const std::wstring& messageText, MsgDlgType dia
 std::unique_ptr<TMessageFormEx> DialogsEx::BuildMessageForm(const std::wstring& messageText, MsgDlgType dialogType,
                                                             std::uint16_t buttons) {
   const int typeIndex = static_cast<int>(dialogType);
-  if (typeIndex >= kMsgDlgTypeCount)
-    throw Exception(L"Invalid message dialog type " + std::to_wstring(typeIndex));
+  if (typeIndex >= kMsgDlgTypeCount) throw Exception(L"Invalid message dialog type " + std::to_wstring(typeIndex));
   gui::Application& app = gui::Application::Instance();
   const gui::Screen& screen = app.Screen();
   const MessageParts parts = SplitMessageText(messageText);

@@ -24,13 +24,17 @@ class Panel;
 }  // namespace gui
 
 // What the dialog needs of the Alt-key accelerator module (the single
-// TVistaAccelAltKey): the program entry wires both to it. Either may be empty.
+// TVistaAccelAltKey). Either may be empty.
 struct AltKeyHooks {
   // Hooks every form on screen that has no hook yet.
   std::function<void()> UpdateForms;
   // Marks a form whose accelerator underlines are to be repainted.
   std::function<void(gui::Form& form)> AltKeyPressed;
 };
+
+// Hooks to VistaAccelAltKey() of the program's VistaAccAltKeyUnit; they do
+// nothing while no such unit exists.
+AltKeyHooks VistaAccelAltKeyHooks();
 
 class TMessageFormEx : public gui::Form {
  public:
@@ -69,7 +73,7 @@ struct DialogsExSettings {
   DWORD WindowsMajorVersion = 0;  // 6 and later: the Vista layout
   unsigned PrimaryLanguage = 9;   // of the thread locale (ThreadLocaleInfo::PrimaryLanguage)
   HINSTANCE Instance = nullptr;   // the module holding the dialog strings; nullptr: the program
-  AltKeyHooks AltKey;
+  AltKeyHooks AltKey = VistaAccelAltKeyHooks();
 };
 
 // The unit's state. The program entry makes it at start-up and frees it at exit;

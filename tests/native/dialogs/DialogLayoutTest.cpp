@@ -14,16 +14,16 @@ TEST(MulDivRoundedTest, RoundsHalvesAwayFromZeroAndRefusesWhatWindowsRefuses) {
     int a, b, c, expected;
   };
   const Case cases[] = {
-      {6, 13, 8, 10},             // 9.75
-      {10, 13, 8, 16},            // 16.25
-      {5, 3, 2, 8},               // 7.5: half goes up
-      {-5, 3, 2, -8},             // -7.5: half goes away from zero
+      {6, 13, 8, 10},   // 9.75
+      {10, 13, 8, 16},  // 16.25
+      {5, 3, 2, 8},     // 7.5: half goes up
+      {-5, 3, 2, -8},   // -7.5: half goes away from zero
       {5, -3, 2, -8},
       {5, 3, -2, -8},
       {-5, -3, -2, -8},
       {300, 120, 96, 375},
-      {1, 1, 0, -1},              // division by zero
-      {INT_MAX, 2, 1, -1},        // does not fit
+      {1, 1, 0, -1},                         // division by zero
+      {INT_MAX, 2, 1, -1},                   // does not fit
       {INT_MAX, INT_MAX, INT_MAX, INT_MAX},  // the 64-bit product keeps it exact
   };
   for (const Case& c : cases)
@@ -79,7 +79,7 @@ TEST(ButtonSetTest, CountsAndPicksDefaultAndCancelButtonsIgnoringBits11To15) {
 }
 
 TEST(LanguageTest, PrimaryLanguagesPickTheirIndexAndEveryOtherOneEnglish) {
-  const std::pair<unsigned, int> cases[] = {{9, 0},  {12, 1}, {7, 2}, {19, 3}, {16, 4}, {10, 5}, {22, 6},
+  const std::pair<unsigned, int> cases[] = {{9, 0},  {12, 1}, {7, 2}, {19, 3}, {16, 4}, {10, 5},   {22, 6},
                                             {21, 7}, {5, 8},  {6, 9}, {29, 0}, {0, 0},  {0x3FF, 0}};
   for (const auto& [primary, index] : cases) EXPECT_EQ(LanguageIndex(primary), index) << primary;
   EXPECT_EQ(CaptionStringId(0, MsgDlgType::Warning), 31000u);
@@ -104,7 +104,7 @@ TEST(DialogMetricsTest, FollowTheDialogUnitsAndTheLayout) {
   EXPECT_EQ(classic.VerticalMargin, 16);
   EXPECT_EQ(classic.HorizontalGap, 18);  // 17.5
   EXPECT_EQ(classic.VerticalGap, 20);
-  EXPECT_EQ(classic.ButtonWidth, 88);    // 87.5
+  EXPECT_EQ(classic.ButtonWidth, 88);  // 87.5
   EXPECT_EQ(classic.TextBoxWidth, 375);
   EXPECT_EQ(classic.ButtonHeight, 28);
   EXPECT_EQ(classic.ButtonSpacing, 7);
@@ -235,9 +235,9 @@ TEST(DialogCopyTextTest, FramesCaptionMessageAndButtonsWithDividers) {
   const std::wstring divider = L"---------------------------\r\n";
   EXPECT_EQ(DialogCopyText(L"Error", L"Something failed.", {L"OK"}),
             divider + L"Error\r\n" + divider + L"Something failed.\r\n" + divider + L"OK   \r\n" + divider);
-  EXPECT_EQ(DialogCopyText(L"Confirm", CopiedMessageLine(L"Head", L"Body"), {L"&Yes", L"Ye&s to &All", L"R&&D"}),
-            divider + L"Confirm\r\n" + divider + L"Head\r\nBody\r\n" + divider + L"Yes   Yes to All   RD   \r\n" +
-                divider);
+  EXPECT_EQ(
+      DialogCopyText(L"Confirm", CopiedMessageLine(L"Head", L"Body"), {L"&Yes", L"Ye&s to &All", L"R&&D"}),
+      divider + L"Confirm\r\n" + divider + L"Head\r\nBody\r\n" + divider + L"Yes   Yes to All   RD   \r\n" + divider);
   EXPECT_EQ(DialogCopyText(L"", CopiedMessageLine(L"", L"Body only"), {}),
             divider + L"\r\n" + divider + L"Body only\r\n" + divider + L"\r\n" + divider);
 }

@@ -3,7 +3,9 @@
 #include "DialogTestSupport.h"
 
 #include "core/Errors.h"
+#include "ui/VistaAccAltKey.h"
 #include "win/Handles.h"
+#include "win/WindowsVersion.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -126,11 +128,11 @@ TEST_F(CopyTest, CtrlCCopiesCaptionMessageAndButtonsOfEitherLayout) {
 
   // Vista layout: headline and body, each on its own line; "&" left out of the buttons.
   DialogsEx vista(Settings(6));
-  const auto question = vista.BuildMessageForm(L"Replace it?|The file exists.", MsgDlgType::Confirmation,
-                                               kMbYes | kMbNo | kMbYesToAll);
+  const auto question =
+      vista.BuildMessageForm(L"Replace it?|The file exists.", MsgDlgType::Confirmation, kMbYes | kMbNo | kMbYesToAll);
   PressKey(app, question->Handle(), 'C', true, false, false);
-  EXPECT_EQ(ClipboardText(), kDivider + L"Confirm\r\n" + kDivider + L"Replace it?\r\nThe file exists.\r\n" +
-                                 kDivider + L"Yes   No   Yes to All   \r\n" + kDivider);
+  EXPECT_EQ(ClipboardText(), kDivider + L"Confirm\r\n" + kDivider + L"Replace it?\r\nThe file exists.\r\n" + kDivider +
+                                 L"Yes   No   Yes to All   \r\n" + kDivider);
   EXPECT_TRUE(reports.Messages().empty());
   EXPECT_TRUE(altKeyForms.empty());
 }
@@ -177,11 +179,12 @@ TEST_F(CopyTest, ClipboardHeldElsewhereIsReportedAndTheDialogStaysOpen) {
 
   int result = 0;
   {
-    DialogDriver driver({[&](TMessageFormEx& dialog) {
-                           PressKey(app, dialog.Handle(), 'C', true, false, false);
-                           EXPECT_EQ(reports.Messages(), std::vector<std::wstring>{L"Cannot open clipboard"});
-                         },
-                         [](TMessageFormEx& dialog) { ::PostMessageW(ButtonNamed(dialog, L"OK")->Handle(), BM_CLICK, 0, 0); }});
+    DialogDriver driver(
+        {[&](TMessageFormEx& dialog) {
+           PressKey(app, dialog.Handle(), 'C', true, false, false);
+           EXPECT_EQ(reports.Messages(), std::vector<std::wstring>{L"Cannot open clipboard"});
+         },
+         [](TMessageFormEx& dialog) { ::PostMessageW(ButtonNamed(dialog, L"OK")->Handle(), BM_CLICK, 0, 0); }});
     result = dialogs.ShowMessageAt(L"Head|Body", MsgDlgType::Information, kMbOK, 0, -1, -1);
     EXPECT_EQ(driver.StepsRun(), 2);
   }
@@ -214,13 +217,12 @@ TEST_F(DialogTest, ShowMessageAtReturnsTheResultOfWhatClosedIt) {
        [](TMessageFormEx& dialog) { ::PostMessageW(dialog.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); }, 2},
       {"Enter", kMbYes | kMbNo,
        [](TMessageFormEx& dialog) { ::PostMessageW(dialog.Handle(), WM_KEYDOWN, VK_RETURN, 0); }, 6},
-      {"Esc", kMbYes | kMbNo,
-       [](TMessageFormEx& dialog) { ::PostMessageW(dialog.Handle(), WM_KEYDOWN, VK_ESCAPE, 0); }, 7},
+      {"Esc", kMbYes | kMbNo, [](TMessageFormEx& dialog) { ::PostMessageW(dialog.Handle(), WM_KEYDOWN, VK_ESCAPE, 0); },
+       7},
   };
   for (const Case& c : cases) {
     DialogDriver driver({c.close});
-    EXPECT_EQ(dialogs.ShowMessageAt(L"Head|Body", MsgDlgType::Confirmation, c.buttons, 0, 10, 20), c.result)
-        << c.what;
+    EXPECT_EQ(dialogs.ShowMessageAt(L"Head|Body", MsgDlgType::Confirmation, c.buttons, 0, 10, 20), c.result) << c.what;
     EXPECT_EQ(driver.StepsRun(), 1) << c.what;
     EXPECT_EQ(app.Screen().FormCount(), 1) << c.what << ": the dialog is destroyed";
   }
@@ -258,10 +260,36 @@ TEST_F(DialogTest, HelpButtonAsksForTheHelpContextAndKeepsTheDialogOpen) {
     asked.emplace_back(file, context);
     return true;
   };
-  DialogDriver driver({[](TMessageFormEx& dialog) { ::PostMessageW(ButtonNamed(dialog, L"Help")->Handle(), BM_CLICK, 0, 0); },
-                       [](TMessageFormEx& dialog) { ::PostMessageW(ButtonNamed(dialog, L"OK")->Handle(), BM_CLICK, 0, 0); }});
+  DialogDriver driver(
+      {[](TMessageFormEx& dialog) { ::PostMessageW(ButtonNamed(dialog, L"Help")->Handle(), BM_CLICK, 0, 0); },
+       [](TMessageFormEx& dialog) { ::PostMessageW(ButtonNamed(dialog, L"OK")->Handle(), BM_CLICK, 0, 0); }});
   EXPECT_EQ(dialogs.ShowMessageAtHelp(L"Body", MsgDlgType::Information, kMbOK | kMbHelp, 77, -1, -1, L"n5.hlp"), 1);
   EXPECT_EQ(asked, (std::vector<std::pair<std::wstring, int>>{{L"n5.hlp", 77}}));
+}
+
+TEST_F(DialogTest, DefaultHooksReachTheAltKeyModule) {
+  VistaAccAltKeyUnit altKeyUnit(win::WindowsVersion{6, 1}, [] { return true; });
+  TVistaAccelAltKey& keys = altKeyUnit.VistaAccelAltKey();
+  DialogsExSettings settings;
+  settings.WindowsMajorVersion = 6;
+  DialogsEx unit(settings);
+  const auto form = unit.BuildMessageForm(L"Head|Body", MsgDlgType::Information, kMbOK);
+  const auto watched = [&] {
+    for (const auto& formObj : keys.FormObjs()) {
+      if (formObj->Form() == form.get()) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(watched());  // hooked as it was made
+
+  ASSERT_FALSE(keys.Pending());
+  {
+    const HeldModifiers alt(false, false, true);
+    PostKeyDown(ButtonNamed(*form, L"OK")->Handle(), 'X', false, true);
+    while (app.ProcessMessage()) {
+    }
+  }
+  EXPECT_TRUE(keys.Pending());  // repainted at the next idle moment
 }
 
 TEST(DialogsExUnitTest, StartUpRegistersTheCommonDialogMessagesAndExitDeletesTheAtom) {

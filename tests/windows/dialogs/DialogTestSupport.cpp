@@ -78,7 +78,9 @@ void SetClipboardText(const std::wstring& text) {
   ::CloseClipboard();
 }
 
-void PressKey(gui::Application& app, HWND target, WORD key, bool ctrl, bool shift, bool alt) {
+namespace {
+
+void SetModifiers(bool ctrl, bool shift, bool alt) {
   BYTE state[256] = {};
   ::GetKeyboardState(state);
   const auto set = [&state](int vk, bool down) { state[vk] = down ? 0x80 : 0; };
@@ -89,15 +91,23 @@ void PressKey(gui::Application& app, HWND target, WORD key, bool ctrl, bool shif
   set(VK_MENU, alt);
   set(VK_LMENU, alt);
   ::SetKeyboardState(state);
+}
+
+}  // namespace
+
+HeldModifiers::HeldModifiers(bool ctrl, bool shift, bool alt) { SetModifiers(ctrl, shift, alt); }
+
+HeldModifiers::~HeldModifiers() { SetModifiers(false, false, false); }
+
+void PostKeyDown(HWND target, WORD key, bool ctrl, bool alt) {
+  // Alt without Ctrl makes a system key, as the keyboard does.
   ::PostMessageW(target, alt && !ctrl ? WM_SYSKEYDOWN : WM_KEYDOWN, key, alt ? (1 << 29) : 0);
+}
+
+void PressKey(gui::Application& app, HWND target, WORD key, bool ctrl, bool shift, bool alt) {
+  const HeldModifiers held(ctrl, shift, alt);
+  PostKeyDown(target, key, ctrl, alt);
   gui::testing::PumpPending(app);
-  set(VK_CONTROL, false);
-  set(VK_LCONTROL, false);
-  set(VK_SHIFT, false);
-  set(VK_LSHIFT, false);
-  set(VK_MENU, false);
-  set(VK_LMENU, false);
-  ::SetKeyboardState(state);
 }
 
 TMessageFormEx* OpenDialog() {

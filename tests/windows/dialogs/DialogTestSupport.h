@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,9 +57,19 @@ Bounds BoundsOf(const gui::Control& control);
 std::wstring ClipboardText();
 void SetClipboardText(const std::wstring& text);
 
-// Presses a key at a window with the given modifiers down, as the keyboard would
-// (the thread's key state says they are held), and handles what follows.
+// The thread's key state says these modifiers are held, while this lives.
+class HeldModifiers {
+ public:
+  HeldModifiers(bool ctrl, bool shift, bool alt);
+  HeldModifiers(const HeldModifiers&) = delete;
+  HeldModifiers& operator=(const HeldModifiers&) = delete;
+  ~HeldModifiers();
+};
+
+// Posts a key-down at a window as the keyboard would send it with the given
+// modifiers held, and handles what follows (idle processing included).
 void PressKey(gui::Application& app, HWND target, WORD key, bool ctrl, bool shift, bool alt);
+void PostKeyDown(HWND target, WORD key, bool ctrl, bool alt);
 
 // Runs one step at each idle moment while a message dialog is on screen. Each
 // step is followed by a posted null message, so the modal loop never waits for

@@ -23,8 +23,8 @@ const Language kLanguages[] = {
       L"&Help"}},
     {L"French",
      {L"Avertissement", L"Erreur", L"L'information", L"Confirmer"},
-     {L"&Oui", L"&Non", L"OK", L"Annulation", L"&Arr\u00eat", L"&Tentative", L"&Ignorer", L"&Tous",
-      L"P&as \u00e0 tous", L"O&ui \u00e0 tous", L"&Aide"}},
+     {L"&Oui", L"&Non", L"OK", L"Annulation", L"&Arr\u00eat", L"&Tentative", L"&Ignorer", L"&Tous", L"P&as \u00e0 tous",
+      L"O&ui \u00e0 tous", L"&Aide"}},
     {L"German",
      {L"Warnung", L"St\u00f6rung", L"Informationen", L"Best\u00e4tigen"},
      {L"&Ja", L"&Nein", L"OK", L"L\u00f6schen", L"&Abbruch", L"&Wiederholung", L"&Ignorieren", L"&Alle",
@@ -55,8 +55,8 @@ const Language kLanguages[] = {
       L"&V\u0161e", L"&Ne v\u0161echny", L"&Ano v\u0161em", L"&Pomoci"}},
     {L"Danish",
      {L"Advarsel", L"Fejl", L"Information", L"Bekr\u00e6ftelse"},
-     {L"&Ja", L"&Nej", L"OK", L"&Annullere", L"&Abort", L"&Pr\u00f8vigen", L"&Ignorere", L"&Alle",
-      L"&Nej til alle", L"&Ja til alle", L"&Hj\u00e6lp"}},
+     {L"&Ja", L"&Nej", L"OK", L"&Annullere", L"&Abort", L"&Pr\u00f8vigen", L"&Ignorere", L"&Alle", L"&Nej til alle",
+      L"&Ja til alle", L"&Hj\u00e6lp"}},
 };
 
 TEST(DialogStringsTest, EveryLanguageHoldsItsCaptionsAndButtonsAsUnicode) {

@@ -36,8 +36,7 @@ TEST_F(DialogTest, VistaLayoutPlacesEverythingByTheDialogUnits) {
   const int boxWidth = ::MulDiv(300, app.Screen().PixelsPerInch(), 96);
   const int buttonHeight = ::MulDiv(13, h, 8);
   const int spacing = ::MulDiv(4, aw, 4);
-  const int buttonWidth =
-      std::max<int>(::MulDiv(50, aw, 4), Measure(form->Font(), L"OK", -1, 0, DT_SINGLELINE).cx + 8);
+  const int buttonWidth = std::max<int>(::MulDiv(50, aw, 4), Measure(form->Font(), L"OK", -1, 0, DT_SINGLELINE).cx + 8);
   gui::Font headlineFont;
   headlineFont.Assign(form->Font());
   headlineFont.SetSize(form->Font().Size() + 2);
