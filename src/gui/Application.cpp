@@ -47,8 +47,8 @@ win::UniqueModule InitCommonControls() {
   win::UniqueModule module(win::LoadSystemLibrary(L"comctl32.dll"));
   if (module) {
     using InitFn = void(WINAPI*)();
-    if (auto init = reinterpret_cast<InitFn>(
-            reinterpret_cast<void*>(::GetProcAddress(module.Get(), "InitCommonControls"))))
+    if (auto init =
+            reinterpret_cast<InitFn>(reinterpret_cast<void*>(::GetProcAddress(module.Get(), "InitCommonControls"))))
       init();
   }
   return module;
@@ -242,8 +242,7 @@ void Application::NormalizeTopMosts() {
 void Application::RestoreTopMosts() {
   if (topMostLevel_ == 0 || --topMostLevel_ > 0) return;
   for (auto it = topMosts_.rbegin(); it != topMosts_.rend(); ++it) {
-    if (::IsWindow(*it))
-      ::SetWindowPos(*it, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (::IsWindow(*it)) ::SetWindowPos(*it, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   topMosts_.clear();
 }
@@ -297,8 +296,6 @@ void Application::HandleException(std::exception_ptr error) noexcept {
   }
 }
 
-void Application::ShowException(const std::wstring& message) {
-  MessageBox(message, title_, MB_OK | MB_ICONERROR);
-}
+void Application::ShowException(const std::wstring& message) { MessageBox(message, title_, MB_OK | MB_ICONERROR); }
 
 }  // namespace n5::gui

@@ -25,8 +25,8 @@ class Timer;
 
 // What the error report is told about one failure.
 struct ErrorReport {
-  std::wstring Message;       // the text the user sees
-  std::exception_ptr Error;   // the exception itself
+  std::wstring Message;      // the text the user sees
+  std::exception_ptr Error;  // the exception itself
 };
 
 class Application {

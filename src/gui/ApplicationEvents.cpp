@@ -4,9 +4,7 @@
 
 namespace n5::gui {
 
-ApplicationEvents::ApplicationEvents(Component* owner) : Component(owner) {
-  Application::Instance().AddEvents(this);
-}
+ApplicationEvents::ApplicationEvents(Component* owner) : Component(owner) { Application::Instance().AddEvents(this); }
 
 ApplicationEvents::~ApplicationEvents() {
   if (Application* app = Application::Current()) app->RemoveEvents(this);

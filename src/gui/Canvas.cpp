@@ -19,8 +19,7 @@ SIZE Canvas::TextExtent(const std::wstring& text) const {
 }
 
 int Canvas::DrawText(const std::wstring& text, int count, RECT& rect, UINT flags) const {
-  if (count < -1 || count > static_cast<int>(text.size()) + 1)
-    throw Exception(L"Text length out of range");
+  if (count < -1 || count > static_cast<int>(text.size()) + 1) throw Exception(L"Text length out of range");
   if (!dc_) return 0;
   const win::SelectedObject font(dc_, font_.Handle());
   ::SetTextColor(dc_, font_.Color().ToColorRef());

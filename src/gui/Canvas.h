@@ -19,8 +19,8 @@ using UniqueDC = win::Unique<HDC, DcTraits>;
 
 class Canvas {
  public:
-  Canvas();                  // measures like the screen
-  explicit Canvas(HDC dc);   // works on a device context that someone else owns
+  Canvas();                 // measures like the screen
+  explicit Canvas(HDC dc);  // works on a device context that someone else owns
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
 

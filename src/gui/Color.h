@@ -25,9 +25,7 @@ class Color {
 
   constexpr bool IsSystem() const { return (value_ & kSystemFlag) != 0; }
   constexpr int SystemIndex() const { return static_cast<int>(value_ & 0xFF); }
-  COLORREF ToColorRef() const {
-    return IsSystem() ? ::GetSysColor(SystemIndex()) : static_cast<COLORREF>(value_);
-  }
+  COLORREF ToColorRef() const { return IsSystem() ? ::GetSysColor(SystemIndex()) : static_cast<COLORREF>(value_); }
   constexpr bool operator==(const Color&) const = default;
 
  private:

@@ -16,8 +16,8 @@ Component::~Component() {
 }
 
 Component* Component::FindComponent(const std::wstring& name) const {
-  const auto found = std::find_if(components_.begin(), components_.end(),
-                                  [&](const Component* c) { return c->Name() == name; });
+  const auto found =
+      std::find_if(components_.begin(), components_.end(), [&](const Component* c) { return c->Name() == name; });
   return found == components_.end() ? nullptr : *found;
 }
 

@@ -47,7 +47,8 @@ FrameStyles StylesFor(BorderStyle border, BorderIcons icons) {
 }  // namespace
 
 ShiftState ShiftState::Current() {
-  return {.Shift = ::GetKeyState(VK_SHIFT) < 0, .Alt = ::GetKeyState(VK_MENU) < 0, .Ctrl = ::GetKeyState(VK_CONTROL) < 0};
+  return {
+      .Shift = ::GetKeyState(VK_SHIFT) < 0, .Alt = ::GetKeyState(VK_MENU) < 0, .Ctrl = ::GetKeyState(VK_CONTROL) < 0};
 }
 
 Form::Form(std::wstring windowClassName) : WinControl(nullptr), className_(std::move(windowClassName)) {

@@ -11,8 +11,8 @@ void Image::SetSystemIcon(LPCWSTR id) {
 
 void Image::Paint(HDC dc) {
   if (!icon_) return;
-  ::DrawIconEx(dc, Left(), Top(), icon_, ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0,
-               nullptr, DI_NORMAL);
+  ::DrawIconEx(dc, Left(), Top(), icon_, ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0, nullptr,
+               DI_NORMAL);
 }
 
 }  // namespace n5::gui

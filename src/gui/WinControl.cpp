@@ -58,9 +58,7 @@ class SavedDC {
   int saved_;
 };
 
-POINT PointOf(LPARAM lParam) {
-  return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-}
+POINT PointOf(LPARAM lParam) { return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
 
 }  // namespace
 
@@ -132,16 +130,16 @@ void WinControl::CreateHandle() {
     RegisterOwnClass(params.ClassName, WindowThunk);
     creating = this;
   }
-  HWND window = ::CreateWindowExW(params.ExStyle, params.ClassName.c_str(), Caption().c_str(), params.Style,
-                                  params.X, params.Y, params.Width, params.Height, params.Parent,
+  HWND window = ::CreateWindowExW(params.ExStyle, params.ClassName.c_str(), Caption().c_str(), params.Style, params.X,
+                                  params.Y, params.Width, params.Height, params.Parent,
                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(params.Id)),
                                   ::GetModuleHandleW(nullptr), nullptr);
   creating = nullptr;
   if (!window) throw Exception(L"Error creating window");
   if (params.SystemClass) {
     Attach(window);
-    previousProc_ = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowThunk)));
+    previousProc_ =
+        reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowThunk)));
   }
   ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), FALSE);
   UpdateBoundsFromWindow();
@@ -201,8 +199,7 @@ void WinControl::UpdateZOrder() {
   HWND after = HWND_TOP;
   for (WinControl* control : tabList_) {
     if (!control->HandleAllocated()) continue;
-    ::SetWindowPos(control->Handle(), after, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    ::SetWindowPos(control->Handle(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
     after = control->Handle();
   }
 }
@@ -363,8 +360,7 @@ Control* WinControl::ControlAt(POINT point) const {
 }
 
 bool WinControl::SetCursorFor(const Message& message) {
-  if (reinterpret_cast<HWND>(message.WParam) != handle_.Get() || LOWORD(message.LParam) != HTCLIENT)
-    return false;
+  if (reinterpret_cast<HWND>(message.WParam) != handle_.Get() || LOWORD(message.LParam) != HTCLIENT) return false;
   POINT point{};
   ::GetCursorPos(&point);
   ::ScreenToClient(handle_.Get(), &point);

@@ -37,8 +37,8 @@ TTaskBarApp::TTaskBarApp(gui::Component* owner) : gui::Component(owner) {
     SetExStyle(appWindow, WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
   }
   SetExStyle(mainForm->Handle(), WS_EX_TOOLWINDOW, WS_EX_APPWINDOW);
-  oldWindowProc_ = std::make_unique<gui::WindowProcHook>(
-      *mainForm, [this](gui::Message& message) { MainFormWindowProc(message); });
+  oldWindowProc_ =
+      std::make_unique<gui::WindowProcHook>(*mainForm, [this](gui::Message& message) { MainFormWindowProc(message); });
 }
 
 TTaskBarApp::~TTaskBarApp() {

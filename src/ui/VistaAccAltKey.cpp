@@ -54,9 +54,7 @@ TVistaAccelAltKey::~TVistaAccelAltKey() {
 
 TVistaAccelAltKey* TVistaAccelAltKey::Instance() noexcept { return instance; }
 
-bool TVistaAccelAltKey::ThemesActive() const {
-  return version_.Major >= 6 && themesEnabled_ && themesEnabled_();
-}
+bool TVistaAccelAltKey::ThemesActive() const { return version_.Major >= 6 && themesEnabled_ && themesEnabled_(); }
 
 void TVistaAccelAltKey::UpdateForms() {
   if (active_) SyncFormList();
@@ -71,8 +69,8 @@ void TVistaAccelAltKey::SyncFormList() {
       formObjs_.erase(formObjs_.begin() + static_cast<std::ptrdiff_t>(i));
   }
   for (gui::Form* form : forms) {
-    const bool watched = std::any_of(formObjs_.begin(), formObjs_.end(),
-                                     [form](const auto& entry) { return entry->Form() == form; });
+    const bool watched =
+        std::any_of(formObjs_.begin(), formObjs_.end(), [form](const auto& entry) { return entry->Form() == form; });
     if (!watched) formObjs_.push_back(std::make_unique<TFormObj>(*this, *form));
   }
 }

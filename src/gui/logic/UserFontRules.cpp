@@ -29,10 +29,14 @@ FontRule ApplyUserFontRule(RuleFont& font, const FontDescription& defaults, bool
 int LabelGrowth(int defaultHeight, int fontHeight, int labelHeight) {
   if (defaultHeight == -11) return 0;
   switch (fontHeight) {
-    case -13: return labelHeight <= 13 ? 4 : 0;
-    case -12: return labelHeight <= 13 ? 2 : 0;
-    case -11: return labelHeight <= 11 ? 2 : 0;
-    default: return 0;
+    case -13:
+      return labelHeight <= 13 ? 4 : 0;
+    case -12:
+      return labelHeight <= 13 ? 2 : 0;
+    case -11:
+      return labelHeight <= 11 ? 2 : 0;
+    default:
+      return 0;
   }
 }
 

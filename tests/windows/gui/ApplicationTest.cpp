@@ -1,9 +1,9 @@
+#include "GuiTestSupport.h"
 #include "core/Errors.h"
 #include "gui/Application.h"
 #include "gui/ApplicationEvents.h"
 #include "gui/Form.h"
 #include "gui/Timer.h"
-#include "GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "GuiTestSupport.h"
 #include "core/Errors.h"
 #include "gui/Application.h"
 #include "gui/Bevel.h"
@@ -7,7 +8,6 @@
 #include "gui/Label.h"
 #include "gui/Panel.h"
 #include "gui/Timer.h"
-#include "GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -177,8 +177,8 @@ TEST_F(ControlsTest, CanvasMeasuresWithItsFontAndRefusesAnOutOfRangeCount) {
   const SIZE extent = canvas.TextExtent(text);
   EXPECT_GT(extent.cx, 0);
   RECT box{0, 0, 100, 0};
-  const int height = canvas.DrawText(text, static_cast<int>(text.size()) + 1, box,
-                                     DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+  const int height =
+      canvas.DrawText(text, static_cast<int>(text.size()) + 1, box, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
   EXPECT_GT(height, extent.cy);
   EXPECT_EQ(box.bottom, height);
   EXPECT_THROW(canvas.DrawText(text, static_cast<int>(text.size()) + 2, box, DT_CALCRECT), Exception);

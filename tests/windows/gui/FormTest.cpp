@@ -1,3 +1,4 @@
+#include "GuiTestSupport.h"
 #include "core/Errors.h"
 #include "gui/Application.h"
 #include "gui/Button.h"
@@ -5,7 +6,6 @@
 #include "gui/Panel.h"
 #include "gui/Timer.h"
 #include "gui/WindowProcHook.h"
-#include "GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -49,15 +49,15 @@ struct MainWindowLikeForm : gui::Form {
     control.Font().SetStyle({.Bold = true});
   }
 
-  gui::Label& title = Create<gui::Label>();      // bold, fixed size, 58 high
-  gui::Label& note = Create<gui::Label>();       // bold, sizes itself
+  gui::Label& title = Create<gui::Label>();  // bold, fixed size, 58 high
+  gui::Label& note = Create<gui::Label>();   // bold, sizes itself
   gui::Bevel& bevel = Create<gui::Bevel>();
-  gui::Label& step = Create<gui::Label>();       // window font, fixed size, 13 high
-  gui::Label& tiny = Create<gui::Label>();       // own -11 font, fixed size, 11 high
-  gui::Label& small = Create<gui::Label>();      // "Small Fonts"
-  gui::Button& update = Create<gui::Button>();   // bold
-  gui::Label& link = Create<gui::Label>();       // blue underlined Arial -11
-  gui::Button& ok = Create<gui::Button>();       // window font
+  gui::Label& step = Create<gui::Label>();      // window font, fixed size, 13 high
+  gui::Label& tiny = Create<gui::Label>();      // own -11 font, fixed size, 11 high
+  gui::Label& small = Create<gui::Label>();     // "Small Fonts"
+  gui::Button& update = Create<gui::Button>();  // bold
+  gui::Label& link = Create<gui::Label>();      // blue underlined Arial -11
+  gui::Button& ok = Create<gui::Button>();      // window font
   gui::Timer& timer = Create<gui::Timer>();
 };
 

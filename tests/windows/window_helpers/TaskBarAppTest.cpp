@@ -22,8 +22,7 @@ HWND OpenSystemDialog(HWND owner) {
     DLGTEMPLATE dialog;
     WORD menu, windowClass, title;
   } dialogTemplate{{WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 10, 10, 120, 60}, 0, 0, 0};
-  return ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), &dialogTemplate.dialog, owner,
-                                      &QuietDialog, 0);
+  return ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), &dialogTemplate.dialog, owner, &QuietDialog, 0);
 }
 
 class TaskBarAppTest : public ::testing::Test {

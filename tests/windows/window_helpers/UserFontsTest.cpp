@@ -44,6 +44,7 @@ struct FontCase {
 };
 
 TEST(UserFontsTest, MainWindowControlsTakeTheMessageFontAndTheRules) {
+  // clang-format off
   const FontCase cases[] = {
       {"Windows 7, Segoe UI -12", {6, 1}, MessageFont(L"Segoe UI", -12), L"Segoe UI", -12, -12, -12, 15, 13,
        L"Segoe UI", -11},
@@ -57,6 +58,7 @@ TEST(UserFontsTest, MainWindowControlsTakeTheMessageFontAndTheRules) {
       {"Windows 2000: as designed", {5, 0}, MessageFont(L"Tahoma", -11), L"MS Sans Serif", -11, -11, -11, 13, 11,
        L"Small Fonts", -9},
   };
+  // clang-format on
   for (const FontCase& c : cases) {
     SCOPED_TRACE(c.what);
     gui::Application app;

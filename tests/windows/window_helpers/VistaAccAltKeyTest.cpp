@@ -38,9 +38,7 @@ struct ButtonsForm : gui::Form {
   gui::Label& label = Create<gui::Label>();
 };
 
-bool NeedsPaint(const gui::WinControl& control) {
-  return ::GetUpdateRect(control.Handle(), nullptr, FALSE) != FALSE;
-}
+bool NeedsPaint(const gui::WinControl& control) { return ::GetUpdateRect(control.Handle(), nullptr, FALSE) != FALSE; }
 
 class VistaAccAltKeyTest : public ::testing::Test {
  protected:
