@@ -56,6 +56,36 @@ TEST(ApplicationTest, ErrorInATimerTickIsReportedAndTheLoopGoesOn) {
   }
 }
 
+TEST(ApplicationTest, StandardReportIsAMessageBoxOfTheApplicationWindow) {
+  Application app;
+  app.SetTitle(L"N5 report test");
+  Form form;
+  Timer& failing = form.Create<Timer>();
+  failing.SetInterval(10);
+  failing.OnTimer = [&](Component&) {
+    failing.SetEnabled(false);
+    throw EConvertError(L"x1");
+  };
+  // Ticks go on while the message box is open; this one reads and closes it.
+  Timer& closer = form.Create<Timer>();
+  closer.SetInterval(10);
+  std::wstring text;
+  HWND owner = nullptr;
+  closer.OnTimer = [&](Component&) {
+    const HWND box = ::FindWindowW(L"#32770", L"N5 report test");
+    if (!box) return;
+    wchar_t buffer[200] = {};
+    ::GetDlgItemTextW(box, 0xFFFF, buffer, 200);
+    text = buffer;
+    owner = ::GetParent(box);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    app.Terminate();
+  };
+  app.Run();
+  EXPECT_EQ(text, L"'x1' is not a valid integer value");
+  EXPECT_EQ(owner, app.Handle());
+}
+
 TEST(ApplicationTest, ModalDialogInATimerTickKeepsTicksAndPostedMessagesFlowing) {
   Application app;
   ErrorReports reports(app);
