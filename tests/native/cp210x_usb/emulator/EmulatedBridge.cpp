@@ -1,0 +1,291 @@
+#include "EmulatedBridge.h"
+
+#include "cp210x/simulated/DescriptionValues.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace n5::cp210x::usb::emulated {
+namespace {
+
+constexpr std::size_t kImageSize = 1024;
+constexpr std::size_t kImageSlotSize = 256;
+constexpr std::size_t kSerialSlotSize = 128;
+constexpr std::size_t kManufacturerSlotSize = 130;
+constexpr std::size_t kMaxStateBytes = 1 << 20;
+
+// Settings the emulator does not model, never zero, so that a write that
+// strays out of its slot shows.
+void FillOtherSettings(std::vector<Byte>& memory, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) memory[i] = static_cast<Byte>(0x11 + (i * 7) % 0xE0);
+}
+
+void PutSlot(std::vector<Byte>& memory, std::size_t at, std::size_t size, std::u16string_view text) {
+  std::fill_n(memory.begin() + static_cast<std::ptrdiff_t>(at), size, Byte{0});
+  const std::vector<Byte> descriptor = StringDescriptor(text.substr(0, (size - 2) / 2));
+  std::copy(descriptor.begin(), descriptor.end(), memory.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+std::u16string SlotText(const std::vector<Byte>& memory, std::size_t at, std::size_t size) {
+  const std::size_t length = std::min<std::size_t>(memory[at], size);
+  return TextOfStringDescriptor(std::span<const Byte>(memory).subspan(at, length)).value_or(u"");
+}
+
+Word WordAt(const std::vector<Byte>& memory, std::size_t at) {
+  return static_cast<Word>(memory[at] | (memory[at + 1] << 8));
+}
+
+std::string PortsText(const std::vector<Byte>& ports) {
+  std::string text;
+  for (Byte p : ports) text += (text.empty() ? "" : ".") + std::to_string(p);
+  return text;
+}
+
+std::optional<std::vector<Byte>> ParsePorts(std::string_view value) {
+  std::vector<Byte> ports;
+  std::stringstream in{std::string(value)};
+  std::string part;
+  while (std::getline(in, part, '.')) {
+    if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos)
+      return std::nullopt;
+    const int n = std::stoi(part);
+    if (n > 255) return std::nullopt;
+    ports.push_back(static_cast<Byte>(n));
+  }
+  return ports;
+}
+
+std::optional<Byte> ParseDecimalByte(std::string_view value) {
+  if (value.empty() || value.size() > 3 || value.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  const int n = std::stoi(std::string(value));
+  return n > 255 ? std::nullopt : std::optional<Byte>(static_cast<Byte>(n));
+}
+
+std::string_view AfterResetName(AfterReset value) {
+  switch (value) {
+    case AfterReset::Normal:
+      return "normal";
+    case AfterReset::Unchanged:
+      return "unchanged";
+    case AfterReset::Gone:
+      return "gone";
+  }
+  return "normal";
+}
+
+bool Apply(EmulatedBridge& bridge, const std::string& key, std::string_view value, bool& hasMemory) {
+  const auto hex = [&](std::uint32_t max) { return ParseHexNumber(value, max); };
+  if (key == "bus" || key == "address") {
+    const auto n = ParseDecimalByte(value);
+    if (n) (key == "bus" ? bridge.bus : bridge.address) = *n;
+    return n.has_value();
+  }
+  if (key == "ports") {
+    auto ports = ParsePorts(value);
+    if (ports) bridge.ports = std::move(*ports);
+    return ports.has_value();
+  }
+  if (key == "part" || key == "lock" || key == "interface-class") {
+    const auto n = hex(0xFF);
+    if (n)
+      (key == "part"   ? bridge.partNumber
+       : key == "lock" ? bridge.lockByte
+                       : bridge.interfaceClass) = static_cast<Byte>(*n);
+    return n.has_value();
+  }
+  if (key == "vid" || key == "pid") {
+    const auto n = hex(0xFFFF);
+    if (n) (key == "vid" ? bridge.vid : bridge.pid) = static_cast<Word>(*n);
+    return n.has_value();
+  }
+  if (key == "serial" || key == "product") {
+    auto text = ParseText(value, 126);
+    if (text) (key == "serial" ? bridge.serialNumber : bridge.product) = std::move(*text);
+    return text.has_value();
+  }
+  if (key == "memory") {
+    bridge.memory.assign(TrimBlanks(value).size() / 2, 0);
+    hasMemory = true;
+    return ParseBlock(value, bridge.memory);
+  }
+  if (key == "fail") {
+    std::stringstream in{std::string(value)};
+    std::string name;
+    while (std::getline(in, name, ',')) {
+      const std::string_view trimmed = TrimBlanks(name);
+      if (!trimmed.empty()) bridge.failing.insert(std::string(trimmed));
+    }
+    return true;
+  }
+  if (key == "after-reset") {
+    for (AfterReset v : {AfterReset::Normal, AfterReset::Unchanged, AfterReset::Gone})
+      if (value == AfterResetName(v)) return bridge.afterReset = v, true;
+    return false;
+  }
+  if (key == "present") {
+    bridge.present = value == "yes";
+    return value == "yes" || value == "no";
+  }
+  if (key == "writes") {
+    const auto n = hex(0xFFFFFFFF);
+    if (n) bridge.writes = *n;
+    return n.has_value();
+  }
+  return false;
+}
+
+}  // namespace
+
+bool EmulatedBridge::IsBlockPart() const {
+  const PartInfo* part = FindPart(partNumber);
+  return part != nullptr && part->style == WriteStyle::Block;
+}
+
+DeviceDescriptorBytes EmulatedBridge::DeviceDescriptor() const {
+  return {0x12,
+          0x01,
+          0x00,
+          0x02,
+          0x00,
+          0x00,
+          0x00,
+          0x40,
+          static_cast<Byte>(vid & 0xFF),
+          static_cast<Byte>(vid >> 8),
+          static_cast<Byte>(pid & 0xFF),
+          static_cast<Byte>(pid >> 8),
+          0x00,
+          0x01,
+          0x01,
+          0x02,
+          0x03,
+          0x01};
+}
+
+void EmulatedBridge::BuildMemory() {
+  if (IsBlockPart()) {
+    memory.assign(kBlockSize, 0);
+    FillOtherSettings(memory, 0, kBlockDeviceDescriptor);
+    memory[0] = 0x02, memory[1] = 0xA6;
+    const DeviceDescriptorBytes device = DeviceDescriptor();
+    std::copy(device.begin(), device.end(), memory.begin() + kBlockDeviceDescriptor);
+    FillOtherSettings(memory, kBlockDeviceDescriptor + device.size(), kBlockLanguage);
+    const std::array<Byte, 4> language = {0x04, 0x03, 0x09, 0x04};
+    std::copy(language.begin(), language.end(), memory.begin() + kBlockLanguage);
+    PutSlot(memory, kBlockManufacturerSlot, kManufacturerSlotSize, u"Silicon Labs");
+    PutSlot(memory, kBlockProductSlot, kImageSlotSize, product);
+    PutSlot(memory, kBlockSerialSlot, kSerialSlotSize, serialNumber);
+    FillOtherSettings(memory, kBlockOtherSettings, kBlockSize - 2);
+    SealBlock(memory);
+    return;
+  }
+  memory.assign(kImageSize, 0);
+  PutSlot(memory, kImageProductSlot, kImageSlotSize, product);
+  PutSlot(memory, kImageSerialSlot, kSerialSlotSize, serialNumber);
+  memory[kImageIds] = static_cast<Byte>(vid & 0xFF), memory[kImageIds + 1] = static_cast<Byte>(vid >> 8);
+  memory[kImageIds + 2] = static_cast<Byte>(pid & 0xFF), memory[kImageIds + 3] = static_cast<Byte>(pid >> 8);
+  FillOtherSettings(memory, kImageIds + 4, kImageSize);
+}
+
+void EmulatedBridge::TakeIdentityFromMemory() {
+  if (IsBlockPart()) {
+    if (memory.size() != kBlockSize) return;
+    vid = WordAt(memory, kBlockDeviceDescriptor + 8);
+    pid = WordAt(memory, kBlockDeviceDescriptor + 10);
+    product = SlotText(memory, kBlockProductSlot, kImageSlotSize);
+    serialNumber = SlotText(memory, kBlockSerialSlot, kSerialSlotSize);
+    return;
+  }
+  if (memory.size() != kImageSize) return;
+  vid = WordAt(memory, kImageIds);
+  pid = WordAt(memory, kImageIds + 2);
+  product = SlotText(memory, kImageProductSlot, kImageSlotSize);
+  serialNumber = SlotText(memory, kImageSerialSlot, kSerialSlotSize);
+}
+
+EmulatedBridge MakeBridge(Byte partNumber, Word pid, std::u16string serialNumber, std::u16string product) {
+  EmulatedBridge bridge;
+  bridge.partNumber = partNumber;
+  bridge.pid = pid;
+  bridge.serialNumber = std::move(serialNumber);
+  bridge.product = std::move(product);
+  bridge.BuildMemory();
+  return bridge;
+}
+
+std::string FormatState(const std::vector<EmulatedBridge>& bridges) {
+  std::string text;
+  for (const EmulatedBridge& b : bridges) {
+    text += "[bridge]\n";
+    text += "bus = " + std::to_string(b.bus) + "\naddress = " + std::to_string(b.address) +
+            "\nports = " + PortsText(b.ports) + "\n";
+    text += "part = " + FormatHex(b.partNumber, 2) + "\nlock = " + FormatHex(b.lockByte, 2) +
+            "\ninterface-class = " + FormatHex(b.interfaceClass, 2) + "\n";
+    text += "vid = " + FormatHex(b.vid, 4) + "\npid = " + FormatHex(b.pid, 4) + "\n";
+    text += "serial = " + FormatText(b.serialNumber) + "\nproduct = " + FormatText(b.product) + "\n";
+    text += "memory = " + FormatBlock(b.memory) + "\n";
+    std::string failing;
+    for (const std::string& f : b.failing) failing += (failing.empty() ? "" : ", ") + f;
+    text += "fail = " + failing + "\nafter-reset = " + std::string(AfterResetName(b.afterReset)) + "\n";
+    text += std::string("present = ") + (b.present ? "yes" : "no") + "\nwrites = " + FormatHex(b.writes, 8) + "\n\n";
+  }
+  return text;
+}
+
+std::optional<std::vector<EmulatedBridge>> ParseState(std::string_view text, std::string& error) {
+  std::vector<EmulatedBridge> bridges;
+  bool hasMemory = false;
+  const auto finish = [&] {
+    if (!bridges.empty() && !hasMemory) bridges.back().BuildMemory();
+    hasMemory = false;
+  };
+  std::stringstream in{std::string(text)};
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    const std::string_view trimmed = TrimBlanks(line);
+    if (trimmed.empty() || trimmed.front() == '#') continue;
+    if (trimmed == "[bridge]") {
+      finish();
+      bridges.emplace_back();
+      continue;
+    }
+    const std::size_t equals = trimmed.find('=');
+    if (bridges.empty() || equals == std::string_view::npos) {
+      error = "line " + std::to_string(number) + ": expected [bridge] or key = value";
+      return std::nullopt;
+    }
+    const std::string key(TrimBlanks(trimmed.substr(0, equals)));
+    if (!Apply(bridges.back(), key, TrimBlanks(trimmed.substr(equals + 1)), hasMemory)) {
+      error = "line " + std::to_string(number) + ": bad value for " + key;
+      return std::nullopt;
+    }
+  }
+  finish();
+  return bridges;
+}
+
+bool SaveState(const std::string& path, const std::vector<EmulatedBridge>& bridges) {
+  const std::string temporary = path + ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << FormatState(bridges);
+    if (!out.flush()) return false;
+  }
+  return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+std::optional<std::vector<EmulatedBridge>> LoadState(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + path;
+    return std::nullopt;
+  }
+  std::string text(kMaxStateBytes, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return ParseState(text, error);
+}
+
+}  // namespace n5::cp210x::usb::emulated

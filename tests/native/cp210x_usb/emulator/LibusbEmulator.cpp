@@ -1,0 +1,409 @@
+// The libusb-1.0 functions that the USB transport calls, answered by the
+// emulated bridges of EmulatedBridge.h instead of real devices. Test programs
+// link this library in place of libusb-1.0, so the transport runs unchanged
+// and no test can ever reach real hardware. The state file named by
+// N5_LIBUSB_EMULATOR_STATE is read when a context starts and written back
+// after every change a bridge makes to itself.
+#include "EmulatedBridge.h"
+
+#include <libusb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+
+using n5::cp210x::Byte;
+using n5::cp210x::Word;
+using namespace n5::cp210x::usb;
+using namespace n5::cp210x::usb::emulated;
+
+struct libusb_context {
+  std::string statePath;
+  std::vector<EmulatedBridge> bridges;
+  // Raised when a bridge re-enumerates: devices listed before become stale.
+  std::vector<unsigned> generations;
+};
+
+struct libusb_device {
+  libusb_context* context = nullptr;
+  std::size_t index = 0;
+  unsigned generation = 0;
+  int references = 1;
+  // What the system cached when it listed the device.
+  DeviceDescriptorBytes descriptor{};
+  Byte bus = 0;
+  Byte address = 0;
+  std::vector<Byte> ports;
+  Byte interfaceClass = 0;
+};
+
+struct libusb_device_handle {
+  libusb_device* device = nullptr;
+};
+
+namespace {
+
+constexpr int kStringRequest = LIBUSB_REQUEST_GET_DESCRIPTOR;
+
+struct ConfigStorage {
+  libusb_config_descriptor config{};
+  libusb_interface interface {};
+  libusb_interface_descriptor altsetting{};
+};
+
+struct Registry {
+  std::vector<std::unique_ptr<libusb_context>> contexts;
+  std::vector<std::unique_ptr<libusb_device>> devices;
+  std::map<libusb_device**, std::vector<libusb_device*>> lists;
+  std::vector<std::unique_ptr<libusb_device_handle>> handles;
+  std::vector<std::unique_ptr<ConfigStorage>> configs;
+};
+
+Registry& Instance() {
+  static Registry registry;
+  return registry;
+}
+
+libusb_context* ContextOf(libusb_context* context) {
+  auto& contexts = Instance().contexts;
+  return context != nullptr ? context : contexts.empty() ? nullptr : contexts.front().get();
+}
+
+void Save(libusb_context& context) {
+  if (!context.statePath.empty()) SaveState(context.statePath, context.bridges);
+}
+
+// The bridge a device stands for, unless it has gone or re-enumerated since.
+EmulatedBridge* Live(libusb_device* device) {
+  libusb_context& context = *device->context;
+  if (device->index >= context.bridges.size()) return nullptr;
+  EmulatedBridge& bridge = context.bridges[device->index];
+  if (!bridge.present || context.generations[device->index] != device->generation) return nullptr;
+  return &bridge;
+}
+
+int Copy(std::span<const Byte> from, unsigned char* data, std::uint16_t length) {
+  const std::size_t count = std::min<std::size_t>(from.size(), length);
+  std::memcpy(data, from.data(), count);
+  return static_cast<int>(count);
+}
+
+int StringRequest(const EmulatedBridge& bridge, Word value, unsigned char* data, std::uint16_t length) {
+  if (bridge.Fails("read-strings")) return LIBUSB_ERROR_PIPE;
+  const Byte index = static_cast<Byte>(value & 0xFF);
+  if (index == 0) return Copy(std::array<Byte, 4>{0x04, 0x03, 0x09, 0x04}, data, length);
+  const std::u16string text = index == 1   ? u"Silicon Labs"
+                              : index == 2 ? bridge.product
+                              : index == 3 ? bridge.serialNumber
+                                           : u"";
+  if (index > 3) return LIBUSB_ERROR_PIPE;
+  return Copy(StringDescriptor(text), data, length);
+}
+
+int VendorRead(EmulatedBridge& bridge, libusb_context& context, Word value, unsigned char* data, std::uint16_t length) {
+  switch (value) {
+    case kReadPartNumber:
+      return bridge.Fails("read-part") ? LIBUSB_ERROR_PIPE : Copy(std::array<Byte, 1>{bridge.partNumber}, data, length);
+    case kReadLock:
+      return bridge.Fails("read-lock") ? LIBUSB_ERROR_PIPE : Copy(std::array<Byte, 1>{bridge.lockByte}, data, length);
+    case kReadConfiguration:
+    case kReadBlock:
+      if (bridge.Fails("read-configuration") || bridge.IsBlockPart() != (value == kReadBlock)) return LIBUSB_ERROR_PIPE;
+      return Copy(bridge.memory, data, length);
+    case kWriteVendorId:
+    case kWriteProductId: {
+      // A vendor read of an id has been seen to act as a write of zero.
+      const std::size_t offset = value == kWriteVendorId ? 0 : 2;
+      if (bridge.IsBlockPart()) {
+        bridge.memory[kBlockDeviceDescriptor + 8 + offset] = 0;
+        bridge.memory[kBlockDeviceDescriptor + 9 + offset] = 0;
+        SealBlock(bridge.memory);
+      } else {
+        bridge.memory[kImageIds + offset] = 0;
+        bridge.memory[kImageIds + offset + 1] = 0;
+      }
+      ++bridge.writes;
+      Save(context);
+      return Copy(std::array<Byte, 2>{0, 0}, data, length);
+    }
+    default:
+      return LIBUSB_ERROR_PIPE;
+  }
+}
+
+void PutId(EmulatedBridge& bridge, std::size_t offset, Word value) {
+  bridge.memory[kImageIds + offset] = static_cast<Byte>(value & 0xFF);
+  bridge.memory[kImageIds + offset + 1] = static_cast<Byte>(value >> 8);
+}
+
+bool PutString(EmulatedBridge& bridge, std::size_t slot, std::size_t slotSize, const unsigned char* data,
+               std::uint16_t length) {
+  const std::span<const Byte> descriptor(data, length);
+  if (length > slotSize || !TextOfStringDescriptor(descriptor)) return false;
+  std::fill_n(bridge.memory.begin() + static_cast<std::ptrdiff_t>(slot), slotSize, Byte{0});
+  std::copy(descriptor.begin(), descriptor.end(), bridge.memory.begin() + static_cast<std::ptrdiff_t>(slot));
+  return true;
+}
+
+int VendorWrite(EmulatedBridge& bridge, Word value, Word index, unsigned char* data, std::uint16_t length) {
+  if (bridge.lockByte != kLockByteUnlocked) return LIBUSB_ERROR_PIPE;
+  if (value == kWriteBlock) {
+    if (!bridge.IsBlockPart() || bridge.Fails("write-block") || length != kBlockSize ||
+        !BlockChecksumValid(std::span<const Byte>(data, length)))
+      return LIBUSB_ERROR_PIPE;
+    bridge.memory.assign(data, data + length);
+    return length;
+  }
+  // Field by field only where the part is written that way.
+  if (bridge.IsBlockPart()) return LIBUSB_ERROR_PIPE;
+  switch (value) {
+    case kWriteVendorId:
+      if (length != 0) return LIBUSB_ERROR_PIPE;
+      PutId(bridge, 0, index);
+      return 0;
+    case kWriteProductId:
+      if (length != 0 || bridge.Fails("write-pid")) return LIBUSB_ERROR_PIPE;
+      PutId(bridge, 2, index);
+      return 0;
+    case kWriteSerialNumber:
+      if (bridge.Fails("write-serial") || !PutString(bridge, kImageSerialSlot, 128, data, length))
+        return LIBUSB_ERROR_PIPE;
+      return length;
+    case kWriteProductString:
+      if (bridge.Fails("write-product")) return LIBUSB_ERROR_PIPE;
+      if (bridge.Fails("ignore-product")) return length;
+      return PutString(bridge, kImageProductSlot, 256, data, length) ? length : LIBUSB_ERROR_PIPE;
+    default:
+      return LIBUSB_ERROR_PIPE;
+  }
+}
+
+void Unreference(libusb_device* device) {
+  if (--device->references > 0) return;
+  auto& devices = Instance().devices;
+  devices.erase(std::remove_if(devices.begin(), devices.end(), [&](const auto& d) { return d.get() == device; }),
+                devices.end());
+}
+
+}  // namespace
+
+extern "C" {
+
+int LIBUSB_CALL libusb_init(libusb_context** context) {
+  auto created = std::make_unique<libusb_context>();
+  if (const char* path = std::getenv(std::string(kStateVariable).c_str()); path != nullptr && *path != '\0') {
+    std::string error;
+    auto bridges = LoadState(path, error);
+    if (!bridges) return LIBUSB_ERROR_OTHER;
+    created->statePath = path;
+    created->bridges = std::move(*bridges);
+  }
+  created->generations.assign(created->bridges.size(), 0);
+  if (context != nullptr) *context = created.get();
+  Instance().contexts.push_back(std::move(created));
+  return LIBUSB_SUCCESS;
+}
+
+void LIBUSB_CALL libusb_exit(libusb_context* context) {
+  auto& contexts = Instance().contexts;
+  libusb_context* target = ContextOf(context);
+  contexts.erase(std::remove_if(contexts.begin(), contexts.end(), [&](const auto& c) { return c.get() == target; }),
+                 contexts.end());
+}
+
+const struct libusb_version* LIBUSB_CALL libusb_get_version(void) {
+  static const libusb_version version = {1, 0, 26, 0, "", "emulated"};
+  return &version;
+}
+
+const char* LIBUSB_CALL libusb_error_name(int code) {
+  switch (code) {
+    case LIBUSB_ERROR_IO:
+      return "LIBUSB_ERROR_IO";
+    case LIBUSB_ERROR_ACCESS:
+      return "LIBUSB_ERROR_ACCESS";
+    case LIBUSB_ERROR_NO_DEVICE:
+      return "LIBUSB_ERROR_NO_DEVICE";
+    case LIBUSB_ERROR_NOT_FOUND:
+      return "LIBUSB_ERROR_NOT_FOUND";
+    case LIBUSB_ERROR_PIPE:
+      return "LIBUSB_ERROR_PIPE";
+    case LIBUSB_ERROR_OVERFLOW:
+      return "LIBUSB_ERROR_OVERFLOW";
+    default:
+      return "LIBUSB_ERROR_OTHER";
+  }
+}
+
+ssize_t LIBUSB_CALL libusb_get_device_list(libusb_context* context, libusb_device*** list) {
+  libusb_context* target = ContextOf(context);
+  if (target == nullptr || list == nullptr) return LIBUSB_ERROR_INVALID_PARAM;
+  std::vector<libusb_device*> devices;
+  for (std::size_t i = 0; i < target->bridges.size(); ++i) {
+    const EmulatedBridge& bridge = target->bridges[i];
+    if (!bridge.present) continue;
+    auto device = std::make_unique<libusb_device>();
+    device->context = target;
+    device->index = i;
+    device->generation = target->generations[i];
+    device->descriptor = bridge.DeviceDescriptor();
+    device->bus = bridge.bus;
+    device->address = bridge.address;
+    device->ports = bridge.ports;
+    device->interfaceClass = bridge.interfaceClass;
+    devices.push_back(device.get());
+    Instance().devices.push_back(std::move(device));
+  }
+  const auto count = static_cast<ssize_t>(devices.size());
+  devices.push_back(nullptr);
+  auto& stored = Instance().lists;
+  libusb_device** key = devices.data();
+  stored.emplace(key, std::move(devices));
+  *list = key;
+  return count;
+}
+
+void LIBUSB_CALL libusb_free_device_list(libusb_device** list, int unreference) {
+  auto& lists = Instance().lists;
+  const auto it = lists.find(list);
+  if (it == lists.end()) return;
+  if (unreference != 0)
+    for (libusb_device* device : it->second)
+      if (device != nullptr) Unreference(device);
+  lists.erase(it);
+}
+
+libusb_device* LIBUSB_CALL libusb_ref_device(libusb_device* device) {
+  ++device->references;
+  return device;
+}
+
+void LIBUSB_CALL libusb_unref_device(libusb_device* device) { Unreference(device); }
+
+int LIBUSB_CALL libusb_get_device_descriptor(libusb_device* device, libusb_device_descriptor* out) {
+  const DeviceDescriptorBytes& d = device->descriptor;
+  out->bLength = d[0];
+  out->bDescriptorType = d[1];
+  out->bcdUSB = static_cast<std::uint16_t>(d[2] | (d[3] << 8));
+  out->bDeviceClass = d[4];
+  out->bDeviceSubClass = d[5];
+  out->bDeviceProtocol = d[6];
+  out->bMaxPacketSize0 = d[7];
+  out->idVendor = static_cast<std::uint16_t>(d[8] | (d[9] << 8));
+  out->idProduct = static_cast<std::uint16_t>(d[10] | (d[11] << 8));
+  out->bcdDevice = static_cast<std::uint16_t>(d[12] | (d[13] << 8));
+  out->iManufacturer = d[14];
+  out->iProduct = d[15];
+  out->iSerialNumber = d[16];
+  out->bNumConfigurations = d[17];
+  return LIBUSB_SUCCESS;
+}
+
+int LIBUSB_CALL libusb_get_config_descriptor(libusb_device* device, uint8_t index, libusb_config_descriptor** config) {
+  if (index != 0) return LIBUSB_ERROR_NOT_FOUND;
+  auto storage = std::make_unique<ConfigStorage>();
+  storage->altsetting.bLength = LIBUSB_DT_INTERFACE_SIZE;
+  storage->altsetting.bDescriptorType = LIBUSB_DT_INTERFACE;
+  storage->altsetting.bInterfaceClass = device->interfaceClass;
+  storage->interface.altsetting = &storage->altsetting;
+  storage->interface.num_altsetting = 1;
+  storage->config.bLength = LIBUSB_DT_CONFIG_SIZE;
+  storage->config.bDescriptorType = LIBUSB_DT_CONFIG;
+  storage->config.bNumInterfaces = 1;
+  storage->config.bConfigurationValue = 1;
+  storage->config.bmAttributes = 0x80;
+  storage->config.MaxPower = 0x32;
+  storage->config.interface = &storage->interface;
+  *config = &storage->config;
+  Instance().configs.push_back(std::move(storage));
+  return LIBUSB_SUCCESS;
+}
+
+void LIBUSB_CALL libusb_free_config_descriptor(libusb_config_descriptor* config) {
+  auto& configs = Instance().configs;
+  configs.erase(std::remove_if(configs.begin(), configs.end(), [&](const auto& c) { return &c->config == config; }),
+                configs.end());
+}
+
+uint8_t LIBUSB_CALL libusb_get_bus_number(libusb_device* device) { return device->bus; }
+
+uint8_t LIBUSB_CALL libusb_get_device_address(libusb_device* device) { return device->address; }
+
+int LIBUSB_CALL libusb_get_port_numbers(libusb_device* device, uint8_t* ports, int length) {
+  if (static_cast<std::size_t>(length) < device->ports.size()) return LIBUSB_ERROR_OVERFLOW;
+  std::copy(device->ports.begin(), device->ports.end(), ports);
+  return static_cast<int>(device->ports.size());
+}
+
+int LIBUSB_CALL libusb_open(libusb_device* device, libusb_device_handle** handle) {
+  const EmulatedBridge* bridge = Live(device);
+  if (bridge == nullptr) return LIBUSB_ERROR_NO_DEVICE;
+  if (bridge->Fails("access")) return LIBUSB_ERROR_ACCESS;
+  if (bridge->Fails("open")) return LIBUSB_ERROR_IO;
+  auto created = std::make_unique<libusb_device_handle>();
+  created->device = libusb_ref_device(device);
+  *handle = created.get();
+  Instance().handles.push_back(std::move(created));
+  return LIBUSB_SUCCESS;
+}
+
+void LIBUSB_CALL libusb_close(libusb_device_handle* handle) {
+  if (handle == nullptr) return;
+  Unreference(handle->device);
+  auto& handles = Instance().handles;
+  handles.erase(std::remove_if(handles.begin(), handles.end(), [&](const auto& h) { return h.get() == handle; }),
+                handles.end());
+}
+
+int LIBUSB_CALL libusb_control_transfer(libusb_device_handle* handle, uint8_t requestType, uint8_t request,
+                                        uint16_t value, uint16_t index, unsigned char* data, uint16_t length,
+                                        unsigned int /*timeout*/) {
+  EmulatedBridge* bridge = Live(handle->device);
+  if (bridge == nullptr) return LIBUSB_ERROR_NO_DEVICE;
+  libusb_context& context = *handle->device->context;
+  if (requestType == LIBUSB_ENDPOINT_IN && request == kStringRequest && (value >> 8) == LIBUSB_DT_STRING)
+    return StringRequest(*bridge, value, data, length);
+  if (request != kConfigRequest) return LIBUSB_ERROR_PIPE;
+  if (requestType == kVendorIn) return VendorRead(*bridge, context, value, data, length);
+  if (requestType != kVendorOut) return LIBUSB_ERROR_PIPE;
+  ++bridge->writes;
+  const int result = VendorWrite(*bridge, value, index, data, length);
+  Save(context);
+  return result;
+}
+
+int LIBUSB_CALL libusb_reset_device(libusb_device_handle* handle) {
+  EmulatedBridge* bridge = Live(handle->device);
+  if (bridge == nullptr) return LIBUSB_ERROR_NO_DEVICE;
+  if (bridge->Fails("reset")) return LIBUSB_ERROR_IO;
+  libusb_context& context = *handle->device->context;
+  const std::size_t index = handle->device->index;
+  int result = LIBUSB_SUCCESS;
+  switch (bridge->afterReset) {
+    case AfterReset::Unchanged:
+      break;
+    case AfterReset::Gone:
+      bridge->present = false;
+      result = LIBUSB_ERROR_NOT_FOUND;
+      break;
+    case AfterReset::Normal: {
+      const DeviceDescriptorBytes before = bridge->DeviceDescriptor();
+      const std::u16string product = bridge->product;
+      const std::u16string serialNumber = bridge->serialNumber;
+      bridge->TakeIdentityFromMemory();
+      // New descriptors: the system enumerates it afresh, at a new address.
+      if (bridge->DeviceDescriptor() != before || bridge->product != product || bridge->serialNumber != serialNumber) {
+        ++context.generations[index];
+        ++bridge->address;
+        result = LIBUSB_ERROR_NOT_FOUND;
+      }
+      break;
+    }
+  }
+  Save(context);
+  return result;
+}
+
+}  // extern "C"
