@@ -6,10 +6,9 @@
 #   carried driver package's rebuild rule must sit beside it.
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/driver/CarriedDriverPackage.cmake)
-set(_n5_resources_dir ${CMAKE_CURRENT_LIST_DIR})
 
 function(n5_add_program_resources target)
-  set(dir ${_n5_resources_dir})
+  set(dir ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
   n5_carried_file(cp210x_library "CP210xManufacturing.dll" DEFAULT "$<TARGET_FILE:CP210xManufacturing>")
   set(N5_RC_ICON "${dir}/flash_N5_vavede.ico")
   set(N5_RC_MANIFEST "${dir}/flash_N5_vavede.manifest")
