@@ -71,6 +71,8 @@ void TFFlashN5::CreateControls() {
       case ControlKind::Label: {
         auto& label = Create<gui::Label>();
         label.SetAutoSize(false);
+        // Texts are shown as they are: an "&" in a folder path is no accelerator.
+        label.SetShowAccelChar(false);
         label.SetWordWrap(row.wordWrap);
         label.SetAlignment(row.centred ? gui::Alignment::Center : gui::Alignment::Left);
         label.SetLayout(row.vCentred ? gui::TextLayout::Center : gui::TextLayout::Top);
