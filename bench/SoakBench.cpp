@@ -206,6 +206,7 @@ int Run(int ticks, int dialogCount) {
   };
   // The completion notice a tick posts goes to the real dialog too.
   harness.Answer = [&](const std::wstring& text) {
+    harness.Messages.clear();
     ++notices;
     return show(text);
   };
