@@ -154,6 +154,16 @@ std::string CheckChange(const IdentityChange& change) {
   return {};
 }
 
+std::string CheckBlockIdentity(std::span<const Byte> block, const LiveDescriptors& identity) {
+  if (block.size() != kBlockSize)
+    return "the configuration block has " + std::to_string(block.size()) + " bytes, not 678";
+  const std::span<const Byte> body = block.first(block.size() - 2);
+  if (!FindOnce(body, identity.device)) return "the device descriptor does not occur exactly once in the block";
+  if (!FindOnce(body, identity.product)) return "the product text does not occur exactly once in the block";
+  if (!FindOnce(body, identity.serialNumber)) return "the serial number does not occur exactly once in the block";
+  return {};
+}
+
 std::string EditBlock(std::vector<Byte>& block, const LiveDescriptors& live, const IdentityChange& change) {
   if (std::string problem = CheckChange(change); !problem.empty()) return problem;
   if (block.size() != kBlockSize)

@@ -105,6 +105,10 @@ struct IdentityChange {
 // untouched and returns why; an empty result means done.
 std::string EditBlock(std::vector<Byte>& block, const LiveDescriptors& live, const IdentityChange& change);
 
+// Whether the block holds the device descriptor and both string descriptors of
+// identity, each exactly once; an empty result means it does.
+std::string CheckBlockIdentity(std::span<const Byte> block, const LiveDescriptors& identity);
+
 // Checks a change before anything is sent: values the bridge can hold.
 std::string CheckChange(const IdentityChange& change);
 

@@ -1,0 +1,31 @@
+#pragma once
+// What the N5 attachment becomes, and which bridges may become it. Free of
+// any platform, so that every updater of the attachment can share it.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace n5 {
+
+inline constexpr std::uint16_t kAttachmentVendorId = 0x10C4;
+inline constexpr std::uint16_t kUpdatedProductId = 0xEA61;
+inline constexpr std::u16string_view kUpdatedSerialNumber = u"0001";
+inline constexpr std::u16string_view kUpdatedProductText = u"Bathycorder N5 Multifunction Vavedement";
+
+// The attachment's identities: 0xEA60 and 0xEA62 need the update; 0xEA61 is
+// re-programmed again when asked, as its texts may differ.
+inline constexpr std::array<std::uint16_t, 3> kReprogrammableProductIds = {0xEA60, 0xEA61, 0xEA62};
+
+constexpr bool IsReprogrammableProductId(std::uint16_t productId) {
+  for (std::uint16_t id : kReprogrammableProductIds)
+    if (id == productId) return true;
+  return false;
+}
+
+constexpr bool IsUpdatedIdentity(std::uint16_t vendorId, std::uint16_t productId, std::u16string_view serialNumber,
+                                 std::u16string_view productText) {
+  return vendorId == kAttachmentVendorId && productId == kUpdatedProductId && serialNumber == kUpdatedSerialNumber &&
+         productText == kUpdatedProductText;
+}
+
+}  // namespace n5
