@@ -172,7 +172,7 @@ std::unique_ptr<UsbSession> UsbSession::Create(std::string& error) {
     error = Failure(status).Text();
     return nullptr;
   }
-  return std::unique_ptr<UsbSession>(new UsbSession(context));
+  return std::make_unique<UsbSession>(Key{}, context);
 }
 
 UsbSession::~UsbSession() { libusb_exit(context_); }

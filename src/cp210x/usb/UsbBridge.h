@@ -63,9 +63,14 @@ struct BridgeEntry {
 class UsbBridge;
 
 class UsbSession {
+  struct Key {
+    explicit Key() = default;
+  };
+
  public:
   // nullptr when libusb cannot start; error says why.
   static std::unique_ptr<UsbSession> Create(std::string& error);
+  UsbSession(Key, libusb_context* context) : context_(context) {}
   ~UsbSession();
   UsbSession(const UsbSession&) = delete;
   UsbSession& operator=(const UsbSession&) = delete;
@@ -75,7 +80,6 @@ class UsbSession {
   UsbResult Open(const BridgeEntry& entry, std::unique_ptr<UsbBridge>& bridge);
 
  private:
-  explicit UsbSession(libusb_context* context) : context_(context) {}
   libusb_context* context_;
 };
 
