@@ -42,7 +42,8 @@ TEST_F(IdentificationTest, ReadsTheProductIdOfEveryBridge) {
   } cases[] = {
       {"none", {}, false, 0},
       {"one", {Bridge{}}, true, 0xEA60},
-      {"upper-case path", {MakeBridge(0xEA62, "SERIAL")}, true, 0xEA62},
+      {"upper-case path", {MakeBridge(0xEA62, "0123", "", R"(\\?\USB#VID_10C4&PID_EA62#0123)")}, true, 0xEA62},
+      {"mixed-case path", {MakeBridge(0xEA60, "0123", "", R"(\\?\usb#Vid_10c4&Pid_Ea60#0123)")}, true, 0xEA60},
       {"two: the last one counts", {Bridge{}, MakeBridge(0xEA61, "2")}, true, 0xEA61},
       {"second path unreadable", {Bridge{}, MakeBridge(0xEA61, "0123", "CP210x_GetProductString")}, false, 0xEA60},
       {"count fails", {MakeBridge(0xEA60, "0123", "CP210x_GetNumDevices")}, false, 0},
