@@ -30,7 +30,7 @@ else()
 endif()
 
 set(N5_WINE_RUN "${PROJECT_SOURCE_DIR}/tests/support/wine-run")
-set(N5_WINE_ROOT "${PROJECT_BINARY_DIR}/wine-session")
+set(N5_WINE_ROOT "${PROJECT_BINARY_DIR}/wine-env")
 
 # GoogleTest from Debian's sources, built with the tree's own compiler.
 macro(n5_use_googletest)

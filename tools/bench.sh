@@ -2,8 +2,10 @@
 # Benchmarks under Wine; they print figures and judge nothing.
 #   tools/bench.sh soak [TICKS] [DIALOGS]   the status monitor's tick against its floor,
 #                                           and the growth of handles, objects and memory
-# Builds in $N5_BENCH_BUILD (default build/bench, a wintests-style tree) and
-# runs in a Wine session of its own under that tree.
+#   tools/bench.sh startup [ROUNDS]         process start to the main window's first paint,
+#                                           against an empty window of the same size
+# Builds optimised in $N5_BENCH_BUILD (default build/bench, a wintests-style
+# tree) and runs in a Wine session of its own under that tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${N5_BENCH_BUILD:-build/bench}
@@ -12,11 +14,11 @@ what=${1:-}
 shift || true
 
 if [[ ! -f $build/CMakeCache.txt ]]; then
-  cmake --preset wintests -B "$build" >/dev/null
+  cmake --preset wintests -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
 fi
 
 export N5_WINE_ROOT=$PWD/$build/bench-wine
-session() { tests/support/wine-session "$1" "$N5_WINE_ROOT" >/dev/null; }
+session() { tests/support/wine-env "$1" "$N5_WINE_ROOT" >/dev/null; }
 
 case $what in
   soak)
@@ -25,8 +27,16 @@ case $what in
     trap 'session stop' EXIT
     tests/support/wine-run "$build/bench/soak_bench.exe" "${1:-100000}" "${2:-1000}"
     ;;
+  startup)
+    cmake --build "$build" --target startup_probe empty_window flash_N5_vavede -j "$jobs" >/dev/null
+    session start
+    trap 'session stop' EXIT
+    windows_path() { echo "Z:${1//\//\\}"; }
+    tests/support/wine-run "$build/bench/startup_probe.exe" "$(windows_path "$PWD/$build/src/app/flash_N5_vavede.exe")" \
+      "$(windows_path "$PWD/$build/bench/empty_window.exe")" "${1:-10}"
+    ;;
   *)
-    echo "usage: tools/bench.sh soak [TICKS] [DIALOGS]" >&2
+    echo "usage: tools/bench.sh soak [TICKS] [DIALOGS] | startup [ROUNDS]" >&2
     exit 2
     ;;
 esac

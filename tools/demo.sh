@@ -35,7 +35,7 @@ part = 02
 BRIDGES
 windows_bridges="Z:$(echo "$bridges" | tr '/' '\\')"
 
-cleanup() { tests/support/wine-session stop "$session" >/dev/null 2>&1 || true; }
+cleanup() { tests/support/wine-env stop "$session" >/dev/null 2>&1 || true; }
 trap cleanup EXIT
 
 if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
@@ -50,7 +50,7 @@ if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
 fi
 
 echo "== no display: running under Xvfb"
-tests/support/wine-session start "$session"
+tests/support/wine-env start "$session"
 shots=$demo/screenshots
 mkdir -p "$shots"
 display=":$(cat "$session/display")"

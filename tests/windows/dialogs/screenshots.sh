@@ -12,8 +12,8 @@ out=$(realpath -m "${2:?usage: screenshots.sh DEMO_EXE OUT_DIR}")
 support=$(cd "$(dirname "$0")/../../support" && pwd)
 mkdir -p "$out"
 root=$(mktemp -d)
-trap '"$support/wine-session" stop "$root"' EXIT
-"$support/wine-session" start "$root"
+trap '"$support/wine-env" stop "$root"' EXIT
+"$support/wine-env" start "$root"
 export N5_WINE_ROOT=$root
 export DISPLAY=":$(cat "$root/display")"
 
