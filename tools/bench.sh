@@ -14,7 +14,7 @@ what=${1:-}
 shift || true
 
 if [[ ! -f $build/CMakeCache.txt ]]; then
-  cmake --preset wintests -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+  cmake --preset wintests -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 fi
 
 export N5_WINE_ROOT=$PWD/$build/bench-wine

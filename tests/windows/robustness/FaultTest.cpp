@@ -16,6 +16,9 @@
 #include "core/Errors.h"
 #include "core/Text.h"
 #include "win/Files.h"
+#include "win/WindowsVersion.h"
+
+#include <algorithm>
 
 namespace n5::test {
 namespace {
@@ -133,6 +136,80 @@ TEST_F(FaultTest, ALibraryCopyThatCannotBeWrittenIsReportedOnceAndTheTickRecover
   harness.Tick();
   EXPECT_TRUE(harness.Library().CP210xLibraryLoaded());
   EXPECT_EQ(harness.Usb().Identification.CurrentPID(), 0xEA60);
+  EXPECT_TRUE(harness.Window().Button1->Enabled());
+}
+
+struct PathLength {
+  const char* name;
+  std::size_t libraryPathLength;
+  bool usable;
+};
+
+class LibraryPathLength : public FaultTest, public ::testing::WithParamInterface<PathLength> {};
+
+TEST_P(LibraryPathLength, AtTheLimitWorksAndJustOverIsRefusedWithoutWritingAnything) {
+  // A temporary folder so deep that the library copy's path has exactly the length asked for.
+  std::wstring folder = temp;
+  const std::size_t folderLength = GetParam().libraryPathLength - std::wstring(kCP210xLibraryName).size();
+  ASSERT_LT(folder.size() + 2, folderLength);
+  while (folder.size() < folderLength) {
+    const std::size_t room = folderLength - folder.size() - 1;
+    folder += std::wstring(std::min<std::size_t>(room, 100), L'd') + L"\\";
+  }
+  ASSERT_EQ(folder.size(), folderLength);
+  ASSERT_TRUE(win::ForceDirectories(folder));
+  bridges.Set({MakeBridge(0xEA60)});
+  MainWindowHarness harness(folder);
+
+  if (GetParam().usable) {
+    harness.Tick();
+    EXPECT_EQ(harness.Usb().Identification.CurrentPID(), 0xEA60);
+    EXPECT_TRUE(win::FileExists(folder + kCP210xLibraryName));
+    return;
+  }
+  EXPECT_THROW(harness.Tick(), Exception);
+  EXPECT_NO_THROW(harness.Tick());
+  EXPECT_FALSE(harness.Library().CP210xLibraryLoaded());
+  EXPECT_EQ(harness.Usb().Identification.CurrentPID(), 0);
+  WIN32_FIND_DATAW entry;
+  const HANDLE find = ::FindFirstFileW((folder + L"*.dll").c_str(), &entry);
+  EXPECT_EQ(find, INVALID_HANDLE_VALUE) << "no copy cut to fit";
+  if (find != INVALID_HANDLE_VALUE) ::FindClose(find);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LibraryPathLength,
+                         ::testing::Values(PathLength{"AtTheLimit", 260, true}, PathLength{"JustOver", 261, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(FaultTest, ATemporaryFolderOutsideTheAnsiCodePageWorks) {
+  // Polish and Chinese letters: outside code page 1252 and each other's.
+  const std::wstring folder = temp + L"\u0141\u00F3d\u017A \u4E2D\u6587\\";
+  ASSERT_TRUE(win::ForceDirectories(folder));
+  bridges.Set({MakeBridge(0xEA60)});
+  MainWindowHarness harness(folder);
+  harness.Tick();
+  EXPECT_EQ(harness.Usb().Identification.CurrentPID(), 0xEA60);
+  EXPECT_TRUE(win::FileExists(folder + kCP210xLibraryName));
+  EXPECT_THAT(harness.Reports(), ::testing::IsEmpty());
+}
+
+// Before Windows 6 the driver folder lies under the temporary folder, where a
+// file of its name can stand in its way.
+TEST_F(FaultTest, ADriverFolderThatCannotBeMadeIsReportedAndTheUpdateWritesNothing) {
+  if (win::WindowsVersion::Read().IsVistaOrLater()) GTEST_SKIP() << "the driver folder is under Downloads here";
+  win::WriteWholeFile(temp + L"N5_USB_Driver", {});
+  bridges.Set({MakeBridge(0xEA60)});
+  MainWindowHarness harness(temp);
+  EXPECT_EQ(harness.Reports().size(), 1u) << "the window opens with one clear error";
+
+  harness.Tick();
+  ASSERT_EQ(harness.Usb().Identification.CurrentPID(), 0xEA60);
+  EXPECT_THROW(harness.Window().Button1Click(*harness.Window().Button1), Exception);
+  const auto after = bridges.Read();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].pid, 0xEA60);
+  EXPECT_FALSE(after[0].pendingPid.has_value());
+  harness.Tick();
   EXPECT_TRUE(harness.Window().Button1->Enabled());
 }
 

@@ -12,6 +12,7 @@
 #include "app/MainWindow.h"
 #include "core/ExitSteps.h"
 #include "driver/N5_USB.h"
+#include "GuiTestSupport.h"
 #include "gui/Application.h"
 #include "ui/Utils.h"
 #include "ui/VistaFolders.h"
@@ -32,6 +33,8 @@ class MainWindowHarness {
   gui::Application& App() { return app_; }
   N5_USB& Usb() { return usb_; }
   SiCP210x& Library() { return library_; }
+  // What reached the application's error report, in place of its message box.
+  const std::vector<std::wstring>& Reports() const { return reports_.Messages(); }
 
   // One status-monitor tick as the timer runs it.
   void Tick() { window_->TimerTimer(*window_->Timer); }
@@ -49,6 +52,7 @@ class MainWindowHarness {
   SiCP210x library_;
   N5_USB usb_;
   gui::Application app_;
+  gui::testing::ErrorReports reports_{app_};
   std::unique_ptr<TFFlashN5> window_;
 };
 
