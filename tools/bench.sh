@@ -5,7 +5,7 @@
 #   tools/bench.sh startup [ROUNDS]         process start to the main window's first paint,
 #                                           against an empty window of the same size
 # Builds optimised in $N5_BENCH_BUILD (default build/bench, a wintests-style
-# tree) and runs in a Wine session of its own under that tree.
+# tree) and runs in a Wine environment of its own under that tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${N5_BENCH_BUILD:-build/bench}
@@ -17,20 +17,25 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
   cmake --preset wintests -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 fi
 
+# Build output only when the build fails.
+build_targets() {
+  cmake --build "$build" --target "$@" -j "$jobs" >"$build.build.log" 2>&1 || { tail -40 "$build.build.log"; exit 1; }
+}
+
 export N5_WINE_ROOT=$PWD/$build/bench-wine
-session() { tests/support/wine-env "$1" "$N5_WINE_ROOT" >/dev/null; }
+wine_env() { tests/support/wine-env "$1" "$N5_WINE_ROOT" >/dev/null; }
 
 case $what in
   soak)
-    cmake --build "$build" --target soak_bench -j "$jobs" >/dev/null
-    session start
-    trap 'session stop' EXIT
+    build_targets soak_bench
+    wine_env start
+    trap 'wine_env stop' EXIT
     tests/support/wine-run "$build/bench/soak_bench.exe" "${1:-100000}" "${2:-1000}"
     ;;
   startup)
-    cmake --build "$build" --target startup_probe empty_window flash_N5_vavede -j "$jobs" >/dev/null
-    session start
-    trap 'session stop' EXIT
+    build_targets startup_probe empty_window flash_N5_vavede
+    wine_env start
+    trap 'wine_env stop' EXIT
     windows_path() { echo "Z:${1//\//\\}"; }
     tests/support/wine-run "$build/bench/startup_probe.exe" "$(windows_path "$PWD/$build/src/app/flash_N5_vavede.exe")" \
       "$(windows_path "$PWD/$build/bench/empty_window.exe")" "${1:-10}"
