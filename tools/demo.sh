@@ -16,8 +16,8 @@ cmake --preset win32 >/dev/null && cmake --build --preset win32 -j "$jobs" >/dev
 cmake --preset wintests >/dev/null && cmake --build --preset wintests -j "$jobs" --target n5_probe >/dev/null
 
 demo=$root_dir/build/demo
-session=$demo/wine
-export N5_WINE_ROOT=$session
+wine_env=$demo/wine
+export N5_WINE_ROOT=$wine_env
 program=$root_dir/build/win32/src/app/flash_N5_vavede.exe
 probe=$root_dir/build/wintests/tests/support/probe/n5_probe.exe
 wine_run=$root_dir/tests/support/wine-run
@@ -35,13 +35,13 @@ part = 02
 BRIDGES
 windows_bridges="Z:$(echo "$bridges" | tr '/' '\\')"
 
-cleanup() { tests/support/wine-env stop "$session" >/dev/null 2>&1 || true; }
+cleanup() { tests/support/wine-env stop "$wine_env" >/dev/null 2>&1 || true; }
 trap cleanup EXIT
 
 if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
-  rm -rf "$session" && mkdir -p "$session/home"
-  echo "$DISPLAY" >"$session/display"
-  echo "== the utility is starting in its own Wine prefix ($session)"
+  rm -rf "$wine_env" && mkdir -p "$wine_env/home"
+  echo "$DISPLAY" >"$wine_env/display"
+  echo "== the utility is starting in its own Wine prefix ($wine_env)"
   echo "   simulated attachment: $bridges"
   N5_CP210X_BRIDGES="$windows_bridges" "$wine_run" "$program" || true
   echo "== the attachment now reads:"
@@ -50,10 +50,10 @@ if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
 fi
 
 echo "== no display: running under Xvfb"
-tests/support/wine-env start "$session"
+tests/support/wine-env start "$wine_env"
 shots=$demo/screenshots
 mkdir -p "$shots"
-display=":$(cat "$session/display")"
+display=":$(cat "$wine_env/display")"
 run_probe() { "$wine_run" "$probe" "$@" >"$demo/probe.out" 2>"$demo/probe.err"; cat "$demo/probe.out"; }
 
 N5_CP210X_BRIDGES="$windows_bridges" "$wine_run" "$program" >/dev/null 2>&1 &

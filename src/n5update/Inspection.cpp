@@ -2,7 +2,7 @@
 
 #include "cp210x/DeviceText.h"
 #include "cp210x/simulated/DescriptionValues.h"
-#include "n5update/UpdateRules.h"
+#include "core/Attachment.h"
 
 namespace n5::update {
 
@@ -81,10 +81,10 @@ std::string Inspection::Explanation() const {
   return {};
 }
 
-Inspection Inspect(UsbSession& session, const BridgeEntry& entry) {
+Inspection Inspect(UsbContext& context, const BridgeEntry& entry) {
   Inspection inspection;
   inspection.entry = entry;
-  if (UsbResult r = session.Open(entry, inspection.bridge); !r.Ok()) {
+  if (UsbResult r = context.Open(entry, inspection.bridge); !r.Ok()) {
     // The udev rule covers only the attachment: other devices are often closed to the user.
     const Verdict verdict = !IsReprogrammableProductId(entry.productId) ? Verdict::NotAttachment
                             : r.error == UsbError::Access               ? Verdict::NoAccess

@@ -41,7 +41,7 @@ struct Inspection {
   std::string Explanation() const;
 };
 
-Inspection Inspect(cp210x::usb::UsbSession& session, const cp210x::usb::BridgeEntry& entry);
+Inspection Inspect(cp210x::usb::UsbContext& context, const cp210x::usb::BridgeEntry& entry);
 
 // For terminals: control characters (an answer may hold escape sequences) become '?'.
 std::string Printable(std::u16string_view text);

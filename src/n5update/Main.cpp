@@ -33,8 +33,8 @@ ExitCode Run(const Command& command) {
       break;
   }
   std::string error;
-  const auto session = n5::cp210x::usb::UsbSession::Create(error);
-  if (session == nullptr) {
+  const auto context = n5::cp210x::usb::UsbContext::Create(error);
+  if (context == nullptr) {
     std::cerr << "n5-update: cannot start the USB library: " << error << "\n";
     return ExitCode::Failed;
   }
@@ -42,7 +42,7 @@ ExitCode Run(const Command& command) {
   settings.wait = command.wait;
   settings.backupFolder = BackupFolder();
   settings.progressDots = isatty(STDERR_FILENO) != 0;
-  Updater updater(*session, std::cout, std::cerr, settings);
+  Updater updater(*context, std::cout, std::cerr, settings);
   switch (command.kind) {
     case CommandKind::Status:
       return updater.Status(command.json);

@@ -2,7 +2,7 @@
 
 #include "cp210x/DeviceText.h"
 #include "cp210x/simulated/DescriptionValues.h"
-#include "n5update/UpdateRules.h"
+#include "core/Attachment.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -177,7 +177,7 @@ class DeferredSignals {
 
 std::optional<std::vector<BridgeEntry>> Updater::List(ExitCode& code) {
   std::vector<BridgeEntry> bridges;
-  if (UsbResult r = session_.ListBridges(bridges); !r.Ok()) {
+  if (UsbResult r = context_.ListBridges(bridges); !r.Ok()) {
     err_ << "n5-update: cannot list the USB devices: " << r.Text() << "\n";
     code = r.error == UsbError::Access ? ExitCode::PermissionDenied : ExitCode::Failed;
     return std::nullopt;
@@ -192,7 +192,7 @@ ExitCode Updater::Status(bool json) {
   std::vector<Inspection> inspections;
   bool denied = false;
   for (const BridgeEntry& entry : *bridges) {
-    inspections.push_back(Inspect(session_, entry));
+    inspections.push_back(Inspect(context_, entry));
     inspections.back().bridge.reset();
     // Another device this user may not open is no reason for the udev advice.
     denied = denied || (inspections.back().verdict == Verdict::NoAccess && IsReprogrammableProductId(entry.productId));
@@ -252,7 +252,7 @@ std::optional<Inspection> Updater::SingleWritableAttachment(ExitCode& code, bool
     code = ExitCode::SeveralBridges;
     return std::nullopt;
   }
-  Inspection inspection = Inspect(session_, bridges->front());
+  Inspection inspection = Inspect(context_, bridges->front());
   if (inspection.verdict == Verdict::UpToDate && upToDateIsDone) {
     out_ << "Nothing to do: the attachment at " << inspection.entry.location.PortPath() << " is up to date ("
          << IdText(inspection.entry.vendorId, inspection.entry.productId) << ", serial number "
@@ -509,7 +509,7 @@ ExitCode Updater::WaitAndVerify(const BridgeLocation& where, const Expected& exp
   for (;;) {
     std::vector<BridgeEntry> bridges;
     seen.reset();
-    if (session_.ListBridges(bridges).Ok()) {
+    if (context_.ListBridges(bridges).Ok()) {
       std::vector<BridgeEntry> here;
       for (const BridgeEntry& entry : bridges)
         if (where.ports.empty() || entry.location.SamePort(where)) here.push_back(entry);
@@ -517,7 +517,7 @@ ExitCode Updater::WaitAndVerify(const BridgeLocation& where, const Expected& exp
     }
     if (seen && seen->vendorId == expected.vendorId && seen->productId == expected.productId) {
       // udev may not have granted access yet: denied is only final at the deadline.
-      openFailure = session_.Open(*seen, back);
+      openFailure = context_.Open(*seen, back);
       if (openFailure.Ok()) break;
     }
     const Clock::time_point now = Clock::now();
@@ -542,7 +542,7 @@ ExitCode Updater::WaitAndVerify(const BridgeLocation& where, const Expected& exp
     if (seen) {
       err_ << "the bridge came back as " << IdText(seen->vendorId, seen->productId) << ", not " << wanted << ".\n";
       std::unique_ptr<UsbBridge> other;
-      if (session_.Open(*seen, other).Ok())
+      if (context_.Open(*seen, other).Ok())
         for (const std::string& d : Differences(expected, *other)) err_ << "  " << d << "\n";
     } else {
       err_ << "no bridge came back at port " << where.PortPath() << " within " << Seconds(settings_.wait) << ".\n";

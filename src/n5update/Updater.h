@@ -1,5 +1,5 @@
 #pragma once
-// n5-update's commands over a USB session: status, update and restore, with
+// n5-update's commands over a USB context: status, update and restore, with
 // the messages they print and the exit codes they end with.
 #include "cp210x/usb/UsbBridge.h"
 #include "n5update/Backup.h"
@@ -24,8 +24,8 @@ struct Settings {
 
 class Updater {
  public:
-  Updater(cp210x::usb::UsbSession& session, std::ostream& out, std::ostream& err, Settings settings)
-      : session_(session), out_(out), err_(err), settings_(std::move(settings)) {}
+  Updater(cp210x::usb::UsbContext& context, std::ostream& out, std::ostream& err, Settings settings)
+      : context_(context), out_(out), err_(err), settings_(std::move(settings)) {}
 
   ExitCode Status(bool json);
   ExitCode Update(bool dryRun);
@@ -54,7 +54,7 @@ class Updater {
                          const std::filesystem::path& backupPath);
   std::vector<std::string> Differences(const Expected& expected, cp210x::usb::UsbBridge& bridge);
 
-  cp210x::usb::UsbSession& session_;
+  cp210x::usb::UsbContext& context_;
   std::ostream& out_;
   std::ostream& err_;
   Settings settings_;

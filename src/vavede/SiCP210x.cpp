@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "core/Errors.h"
 #include "core/Text.h"
@@ -42,6 +43,15 @@ constexpr EntryPointRow kEntryPoints[] = {
 };
 #undef N5_ROW
 static_assert(std::size(kEntryPoints) == 27);
+
+constexpr bool SameText(std::string_view narrow, std::u16string_view wide) {
+  if (narrow.size() != wide.size()) return false;
+  for (std::size_t i = 0; i < narrow.size(); ++i)
+    if (static_cast<char16_t>(narrow[i]) != wide[i]) return false;
+  return true;
+}
+static_assert(SameText(kSerialNumber, kUpdatedSerialNumber) && SameText(kProductText, kUpdatedProductText),
+              "every updater writes the same identity");
 
 constexpr int kFirstCheckNumber = 252;
 constexpr wchar_t kUnitName[] = L"SiCP210x";

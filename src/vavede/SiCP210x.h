@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Attachment.h"
 #include "core/ExitSteps.h"
 #include "cp210x/EntryPoints.h"
 
@@ -48,7 +49,7 @@ struct CP210xEntryPoints {
 
 inline constexpr wchar_t kCP210xLibraryName[] = L"CP210xManufacturing.dll";
 inline constexpr wchar_t kCP210xLibraryResource[] = L"N5_USB_CP210";
-inline constexpr std::uint16_t kUpdatedProductId = 0xEA61;
+// The library takes 8-bit texts; the same values as kUpdatedSerialNumber and kUpdatedProductText.
 inline constexpr char kSerialNumber[] = "0001";
 inline constexpr char kProductText[] = "Bathycorder N5 Multifunction Vavedement";
 

@@ -1,4 +1,4 @@
-"""A user's whole session on 32-bit Windows 7: update, notice, unplug and plug
+"""A user's whole visit on 32-bit Windows 7: update, notice, unplug and plug
 in again, the re-install buttons, Esc, and nothing left behind.
 
 usage: update_flow.py PRODUCT_DIR N5_PROBE.EXE RECORDER.EXE SHOTS_DIR

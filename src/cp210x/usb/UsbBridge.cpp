@@ -161,7 +161,7 @@ std::string BridgeLocation::PortPath() const {
   return text;
 }
 
-std::unique_ptr<UsbSession> UsbSession::Create(std::string& error) {
+std::unique_ptr<UsbContext> UsbContext::Create(std::string& error) {
   libusb_context* context = nullptr;
 #if defined(LIBUSB_API_VERSION) && LIBUSB_API_VERSION >= 0x0100010A
   const int status = libusb_init_context(&context, nullptr, 0);
@@ -172,12 +172,12 @@ std::unique_ptr<UsbSession> UsbSession::Create(std::string& error) {
     error = Failure(status).Text();
     return nullptr;
   }
-  return std::make_unique<UsbSession>(Key{}, context);
+  return std::make_unique<UsbContext>(Key{}, context);
 }
 
-UsbSession::~UsbSession() { libusb_exit(context_); }
+UsbContext::~UsbContext() { libusb_exit(context_); }
 
-UsbResult UsbSession::ListBridges(std::vector<BridgeEntry>& bridges) {
+UsbResult UsbContext::ListBridges(std::vector<BridgeEntry>& bridges) {
   bridges.clear();
   DeviceList list(context_);
   if (list.Error() != 0) return Failure(list.Error());
@@ -193,7 +193,7 @@ UsbResult UsbSession::ListBridges(std::vector<BridgeEntry>& bridges) {
   return {};
 }
 
-UsbResult UsbSession::Open(const BridgeEntry& entry, std::unique_ptr<UsbBridge>& bridge) {
+UsbResult UsbContext::Open(const BridgeEntry& entry, std::unique_ptr<UsbBridge>& bridge) {
   bridge.reset();
   DeviceList list(context_);
   if (list.Error() != 0) return Failure(list.Error());

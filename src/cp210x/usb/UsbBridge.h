@@ -1,5 +1,5 @@
 #pragma once
-// CP210x bridges on the USB through libusb-1.0 (Linux, macOS). A session lists
+// CP210x bridges on the USB through libusb-1.0 (Linux, macOS). A context lists
 // the bridges from their cached descriptors without opening them; an open
 // bridge sends the configuration requests of Cp210xProtocol.h.
 //
@@ -62,18 +62,18 @@ struct BridgeEntry {
 
 class UsbBridge;
 
-class UsbSession {
+class UsbContext {
   struct Key {
     explicit Key() = default;
   };
 
  public:
   // nullptr when libusb cannot start; error says why.
-  static std::unique_ptr<UsbSession> Create(std::string& error);
-  UsbSession(Key, libusb_context* context) : context_(context) {}
-  ~UsbSession();
-  UsbSession(const UsbSession&) = delete;
-  UsbSession& operator=(const UsbSession&) = delete;
+  static std::unique_ptr<UsbContext> Create(std::string& error);
+  UsbContext(Key, libusb_context* context) : context_(context) {}
+  ~UsbContext();
+  UsbContext(const UsbContext&) = delete;
+  UsbContext& operator=(const UsbContext&) = delete;
 
   UsbResult ListBridges(std::vector<BridgeEntry>& bridges);
   // Opens the device listed as entry if it is still there with the same descriptor.

@@ -38,13 +38,13 @@ Status UsbTransport::Enumerate(std::vector<DeviceInfo>& devices) {
   devices.clear();
   entries_.clear();
   std::vector<BridgeEntry> found;
-  if (const UsbResult result = session_.ListBridges(found); !result.Ok()) return StatusOf(result);
+  if (const UsbResult result = context_.ListBridges(found); !result.Ok()) return StatusOf(result);
   for (const BridgeEntry& entry : found) {
     DeviceInfo info;
     info.path = BridgePath(entry);
     // Texts need the bridge open; one this user may not open is still listed.
     std::unique_ptr<UsbBridge> bridge;
-    if (session_.Open(entry, bridge).Ok()) {
+    if (context_.Open(entry, bridge).Ok()) {
       ReadText(*bridge, entry.serialNumberIndex, info.serialNumber);
       ReadText(*bridge, entry.productIndex, info.description);
     }
@@ -57,7 +57,7 @@ Status UsbTransport::Enumerate(std::vector<DeviceInfo>& devices) {
 Status UsbTransport::Open(std::size_t index, const DeviceInfo& device, std::unique_ptr<Connection>& connection) {
   if (index >= entries_.size() || BridgePath(entries_[index]) != device.path) return kDeviceNotFound;
   std::unique_ptr<UsbBridge> bridge;
-  if (const UsbResult result = session_.Open(entries_[index], bridge); !result.Ok()) return StatusOf(result);
+  if (const UsbResult result = context_.Open(entries_[index], bridge); !result.Ok()) return StatusOf(result);
   connection = std::make_unique<UsbConnection>(std::move(bridge));
   return kSuccess;
 }

@@ -18,13 +18,13 @@ std::string BridgePath(const BridgeEntry& entry);
 
 class UsbTransport : public Transport {
  public:
-  explicit UsbTransport(UsbSession& session) : session_(session) {}
+  explicit UsbTransport(UsbContext& context) : context_(context) {}
 
   Status Enumerate(std::vector<DeviceInfo>& devices) override;
   Status Open(std::size_t index, const DeviceInfo& device, std::unique_ptr<Connection>& connection) override;
 
  private:
-  UsbSession& session_;
+  UsbContext& context_;
   std::vector<BridgeEntry> entries_;
 };
 

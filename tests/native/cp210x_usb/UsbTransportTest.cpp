@@ -36,24 +36,24 @@ EmulatedBridge At(EmulatedBridge bridge, Byte bus, std::vector<Byte> ports, Byte
 
 class UsbTransportTest : public ::testing::Test {
  protected:
-  std::unique_ptr<UsbSession> Session() {
+  std::unique_ptr<UsbContext> Context() {
     std::string error;
-    auto session = UsbSession::Create(error);
-    EXPECT_NE(session, nullptr) << error;
-    return session;
+    auto context = UsbContext::Create(error);
+    EXPECT_NE(context, nullptr) << error;
+    return context;
   }
 
-  std::vector<BridgeEntry> List(UsbSession& session) {
+  std::vector<BridgeEntry> List(UsbContext& context) {
     std::vector<BridgeEntry> bridges;
-    EXPECT_TRUE(session.ListBridges(bridges).Ok());
+    EXPECT_TRUE(context.ListBridges(bridges).Ok());
     return bridges;
   }
 
-  std::unique_ptr<UsbBridge> OpenOnly(UsbSession& session) {
-    const auto bridges = List(session);
+  std::unique_ptr<UsbBridge> OpenOnly(UsbContext& context) {
+    const auto bridges = List(context);
     EXPECT_EQ(bridges.size(), 1u);
     std::unique_ptr<UsbBridge> bridge;
-    if (bridges.size() == 1) EXPECT_TRUE(session.Open(bridges[0], bridge).Ok());
+    if (bridges.size() == 1) EXPECT_TRUE(context.Open(bridges[0], bridge).Ok());
     return bridge;
   }
 
@@ -69,8 +69,8 @@ TEST_F(UsbTransportTest, ListsChipVendorDevicesWithAVendorInterfaceInPortOrder) 
   hidDevice.interfaceClass = 0x03;
   state_.Write({second, otherVendor, first, hidDevice});
 
-  auto session = Session();
-  const auto bridges = List(*session);
+  auto context = Context();
+  const auto bridges = List(*context);
   ASSERT_EQ(bridges.size(), 2u);
   EXPECT_EQ(bridges[0].productId, 0xEA60);
   EXPECT_EQ(bridges[0].location.PortPath(), "1-1.4");
@@ -83,8 +83,8 @@ TEST_F(UsbTransportTest, ReadsPartLockStringsAndTheWholeConfiguration) {
   for (Byte partNumber : {Byte{0x02}, Byte{0x21}}) {
     const EmulatedBridge emulated = MakeBridge(partNumber, 0xEA60, u"S\u00e9rie 7", u"Attachment");
     state_.Write({emulated});
-    auto session = Session();
-    auto bridge = OpenOnly(*session);
+    auto context = Context();
+    auto bridge = OpenOnly(*context);
     ASSERT_NE(bridge, nullptr);
 
     Byte part = 0;
@@ -109,14 +109,14 @@ TEST_F(UsbTransportTest, WritesTheIdentityAndTheBridgeReEnumeratesWithIt) {
   for (Byte partNumber : {Byte{0x02}, Byte{0x20}}) {
     const EmulatedBridge before = At(MakeBridge(partNumber, 0xEA62, u"XK-1", u"N5 attachment"), 3, {2, 1}, 7);
     state_.Write({before});
-    auto session = Session();
-    auto bridge = OpenOnly(*session);
+    auto context = Context();
+    auto bridge = OpenOnly(*context);
     ASSERT_NE(bridge, nullptr);
     ASSERT_TRUE(bridge->WriteIdentity(*FindPart(partNumber), Update()).Ok()) << int{partNumber};
-    EXPECT_EQ(List(*session)[0].productId, 0xEA62) << "not before the reset";
+    EXPECT_EQ(List(*context)[0].productId, 0xEA62) << "not before the reset";
 
     EXPECT_EQ(bridge->Reset().error, UsbError::NotFound);
-    const auto after = List(*session);
+    const auto after = List(*context);
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].productId, 0xEA61);
     EXPECT_TRUE(after[0].location.SamePort(BridgeLocation{3, 0, {2, 1}}));
@@ -151,8 +151,8 @@ TEST_F(UsbTransportTest, RefusesBeforeSendingAnything) {
   };
   for (const Case& c : cases) {
     state_.Write({MakeBridge(c.partNumber, 0xEA60, u"1", u"x")});
-    auto session = Session();
-    auto bridge = OpenOnly(*session);
+    auto context = Context();
+    auto bridge = OpenOnly(*context);
     ASSERT_NE(bridge, nullptr);
     const UsbResult result = bridge->WriteIdentity(*FindPart(c.claimedPart), c.change);
     EXPECT_EQ(result.error, UsbError::Refused);
@@ -165,8 +165,8 @@ TEST_F(UsbTransportTest, FailuresComeBackAsTheirKind) {
   EmulatedBridge failing = MakeBridge(0x02, 0xEA60, u"1", u"x");
   failing.failing = {"write-serial"};
   state_.Write({failing});
-  auto session = Session();
-  auto bridge = OpenOnly(*session);
+  auto context = Context();
+  auto bridge = OpenOnly(*context);
   ASSERT_NE(bridge, nullptr);
   EXPECT_EQ(bridge->WriteIdentity(*FindPart(0x02), Update()).error, UsbError::Stall);
   // A stalled write stops the sequence; what was written stays written.
@@ -177,17 +177,17 @@ TEST_F(UsbTransportTest, FailuresComeBackAsTheirKind) {
   EmulatedBridge denied = MakeBridge(0x02, 0xEA60, u"1", u"x");
   denied.failing = {"access"};
   state_.Write({denied});
-  session = Session();
+  context = Context();
   std::unique_ptr<UsbBridge> none;
-  EXPECT_EQ(session->Open(List(*session)[0], none).error, UsbError::Access);
+  EXPECT_EQ(context->Open(List(*context)[0], none).error, UsbError::Access);
 
   EmulatedBridge unplugged = MakeBridge(0x02, 0xEA60, u"1", u"x");
   state_.Write({unplugged});
-  session = Session();
-  const BridgeEntry entry = List(*session)[0];
+  context = Context();
+  const BridgeEntry entry = List(*context)[0];
   unplugged.present = false;
   state_.Write({unplugged});
-  auto other = Session();
+  auto other = Context();
   EXPECT_EQ(other->Open(entry, none).error, UsbError::NoDevice);
 }
 
@@ -196,8 +196,8 @@ TEST_F(UsbTransportTest, FailuresComeBackAsTheirKind) {
 // they were ever read with a vendor request.
 TEST_F(UsbTransportTest, ManufacturingLibraryReprogramsThroughTheTransport) {
   state_.Write({MakeBridge(0x02, 0xEA60, u"OLD", u"old text")});
-  auto session = Session();
-  UsbTransport transport(*session);
+  auto context = Context();
+  UsbTransport transport(*context);
   ManufacturingLibrary library(transport);
 
   Dword count = 0;
@@ -245,8 +245,8 @@ TEST_F(UsbTransportTest, ManufacturingLibraryCannotWriteALockedOrUnknownBridge) 
     EmulatedBridge bridge = MakeBridge(partNumber, 0xEA60, u"1", u"x");
     bridge.lockByte = lockByte;
     state_.Write({bridge});
-    auto session = Session();
-    UsbTransport transport(*session);
+    auto context = Context();
+    UsbTransport transport(*context);
     ManufacturingLibrary library(transport);
     Dword count = 0;
     DeviceHandle handle = nullptr;

@@ -2,10 +2,10 @@
 # Screenshots of the message dialog in both layouts, to be looked at by eye.
 #   screenshots.sh DEMO_EXE OUT_DIR
 # DEMO_EXE is dialogs_demo.exe of a wintests build tree. The script makes a Wine
-# session of its own (an Xvfb display and prefixes in a temporary folder), shows
+# Wine environment of its own (an Xvfb display and prefixes in a temporary folder), shows
 # the demo in the Windows 7 prefix (Vista layout) and in the Windows XP prefix
 # (classic layout), writes OUT_DIR/vista.png and OUT_DIR/classic.png and removes
-# the session again.
+# the environment again.
 set -euo pipefail
 demo=$(realpath "${1:?usage: screenshots.sh DEMO_EXE OUT_DIR}")
 out=$(realpath -m "${2:?usage: screenshots.sh DEMO_EXE OUT_DIR}")
