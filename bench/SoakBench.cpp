@@ -4,7 +4,8 @@
 // shown, closed and destroyed many times; beside it the floor, the platform
 // calls a tick cannot do without, in the same run. Prints times and the growth
 // of the process's handles, GDI and USER objects and private bytes.
-//   soak_bench.exe [TICKS] [DIALOGS]
+//   soak_bench.exe [TICKS] [DIALOGS] [both|tick|floor]
+// "tick" or "floor" alone tells which of the two a growth comes from.
 #include <windows.h>
 
 #include <psapi.h>
@@ -182,7 +183,7 @@ LRESULT CALLBACK EndDialogs(int code, WPARAM wParam, LPARAM lParam) {
   return ::CallNextHookEx(dialogHook, code, wParam, lParam);
 }
 
-int Run(int ticks, int dialogCount) {
+int Run(int ticks, int dialogCount, bool runTick, bool runFloor) {
   test::ScratchFolder scratch(L"n5-soak");
   const std::wstring temp = scratch.Path() + L"temp\\";
   win::ForceDirectories(temp);
@@ -226,10 +227,11 @@ int Run(int ticks, int dialogCount) {
     for (int i = 0; i < count; ++i) {
       if (i % kTicksPerScene == 0) bridges.Set(scenes[static_cast<std::size_t>(i / kTicksPerScene) % scenes.size()]);
       double start = Now();
-      harness.Tick();
+      // The warm-up always ticks: the floor needs the library loaded.
+      if (runTick || tickTimes == nullptr) harness.Tick();
       if (tickTimes) tickTimes->samples.push_back(Now() - start);
       start = Now();
-      FloorTick(harness.Library().EntryPoints());
+      if (runFloor && harness.Library().CP210xLibraryLoaded()) FloorTick(harness.Library().EntryPoints());
       if (floorTimes) floorTimes->samples.push_back(Now() - start);
       harness.App().ProcessMessages();
     }
@@ -291,5 +293,6 @@ int Run(int ticks, int dialogCount) {
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 100000;
   const int dialogs = argc > 2 ? std::atoi(argv[2]) : 1000;
-  return n5::bench::Run(ticks > 0 ? ticks : 100000, dialogs >= 0 ? dialogs : 1000);
+  const std::string mode = argc > 3 ? argv[3] : "both";
+  return n5::bench::Run(ticks > 0 ? ticks : 100000, dialogs >= 0 ? dialogs : 1000, mode != "floor", mode != "tick");
 }
