@@ -12,6 +12,13 @@ namespace n5 {
 std::string Utf8FromWide(std::wstring_view text);
 std::wstring WideFromUtf8(std::string_view text);
 
+// Code points and their encodings, shared by every text conversion.
+// DecodeUtf8 reads one code point at text[i] and advances i past it; nullopt
+// (i unchanged) for a malformed, overlong or surrogate sequence.
+std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& i);
+void AppendUtf8(std::string& out, char32_t codePoint);
+void AppendUtf16(std::u16string& out, char32_t codePoint);
+
 // Widens text that is known to be 7-bit ASCII (constants, device paths after checking).
 std::wstring WideFromAscii(std::string_view text);
 

@@ -16,11 +16,12 @@ TEST(Text, MalformedUtf8BecomesReplacementCharacters) {
     std::string in;
     std::wstring out;
   } cases[] = {
-      {"\xC3", L"\uFFFD"},               // cut short
-      {"\x80z", L"\uFFFDz"},             // stray continuation byte
-      {"\xC0\xAF", L"\uFFFD"},           // overlong
-      {"\xED\xA0\x80", L"\uFFFD"},       // encoded surrogate
-      {"a\xF4\x90\x80\x80", L"a\uFFFD"}, // beyond U+10FFFF
+      {"\xC3", L"\uFFFD"},                                // cut short
+      {"\x80z", L"\uFFFDz"},                              // stray continuation byte
+      {"\xC0\xAF", L"\uFFFD\uFFFD"},                      // overlong
+      {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},             // encoded surrogate
+      {"a\xF4\x90\x80\x80", L"a\uFFFD\uFFFD\uFFFD\uFFFD"}, // beyond U+10FFFF
+      {"\xE2\x82z", L"\uFFFD\uFFFDz"},                    // cut short before a letter
   };
   for (const auto& c : cases) EXPECT_EQ(WideFromUtf8(c.in), c.out) << c.in;
 }
