@@ -10,6 +10,9 @@ cmake --preset host >/dev/null
 cmake --build --preset host -j "$jobs"
 ctest --preset host -j "$jobs"
 
+echo "== fuzz smoke: the parsers of outside input replay their corpora and fuzz briefly"
+tools/fuzz.sh smoke
+
 echo "== win64: the 64-bit driver installer"
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 -j "$jobs"
