@@ -1,7 +1,7 @@
 # The installer program of this tree: N5VavedeDriverInstall32.exe (i686 trees)
 # or N5VavedeDriverInstall64.exe (the win64 tree, whose output the other trees
-# carry through N5_INSTALLER64). It uses src/core only: src/win is not
-# configured in the win64 tree.
+# carry through N5_INSTALLER64). It uses src/core and src/win, which every
+# Windows tree configures.
 if(N5_TARGET_KIND STREQUAL "win64")
   set(N5_INSTALLER_NAME N5VavedeDriverInstall64)
   set(N5_INSTALLER_BITS 64)
@@ -14,7 +14,7 @@ endif()
 
 add_library(n5_installer_win STATIC
   InstallerProgram.cpp InstallerWindow.cpp SetupApiSystem.cpp SystemLibrary.cpp)
-target_link_libraries(n5_installer_win PUBLIC n5_installer_logic)
+target_link_libraries(n5_installer_win PUBLIC n5_installer_logic n5_win)
 
 string(REPLACE "." ", " N5_INSTALLER_VERSION_COMMAS "${PROJECT_VERSION}")
 set(N5_INSTALLER_MANIFEST "${CMAKE_CURRENT_BINARY_DIR}/${N5_INSTALLER_NAME}.manifest")

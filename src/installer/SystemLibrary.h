@@ -4,17 +4,9 @@
 // from the system folder by full path.
 #include <windows.h>
 
-#include <string>
 #include <utility>
 
 namespace n5::installer {
-
-// First statement of the program: the system folder only where Windows can say
-// so, else at least not the current folder.
-void RestrictDllSearch();
-
-// The system folder, ending in a backslash; empty if the system gives none.
-std::wstring SystemFolder();
 
 // An owned module; FreeLibrary once.
 class Library {
