@@ -250,7 +250,7 @@ void Application::RestoreTopMosts() {
 BOOL CALLBACK Application::CollectTopMost(HWND window, LPARAM self) noexcept {
   Dispatch([&] {
     auto* app = reinterpret_cast<Application*>(self);
-    const bool isMainForm = app->mainForm_ && app->mainForm_->Handle() == window;
+    const bool isMainForm = app->mainForm_ && app->mainForm_->HandleAllocated() && app->mainForm_->Handle() == window;
     if (::GetWindow(window, GW_OWNER) == app->Handle() && !isMainForm && ::IsWindowVisible(window) &&
         (::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST))
       app->topMosts_.push_back(window);

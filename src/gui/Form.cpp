@@ -6,6 +6,7 @@
 #include "gui/Dispatch.h"
 #include "gui/TaskWindows.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace n5::gui {
@@ -56,17 +57,12 @@ Form::Form(std::wstring windowClassName) : WinControl(nullptr), className_(std::
   SetColor(gui::Color::BtnFace());
   SetParentFont(false);
   Control::SetVisible(false);
-  StoreBounds(0, 0, 320, 240);
+  StoreBounds(CW_USEDEFAULT, CW_USEDEFAULT, 320, 240);
   app.AddForm(this);
-  try {
-    CreateHandle();
-  } catch (...) {
-    app.RemoveForm(this);
-    throw;
-  }
 }
 
 Form::~Form() {
+  destroying_ = true;
   // The controls go first: they still talk to this form's window as they leave.
   DestroyComponents();
   if (Application* app = Application::Current()) app->RemoveForm(this);
@@ -78,11 +74,32 @@ void Form::FillCreateParams(CreateParams& params) {
   params.ClassName = className_;
   params.Style = styles.Style | (Enabled() ? 0 : WS_DISABLED);
   params.ExStyle = styles.ExStyle;
-  params.X = CW_USEDEFAULT;
-  params.Y = CW_USEDEFAULT;
+  const bool placed = Left() != CW_USEDEFAULT && Top() != CW_USEDEFAULT;
+  params.X = placed ? Left() : CW_USEDEFAULT;
+  params.Y = placed ? Top() : CW_USEDEFAULT;
   params.Width = Width();
   params.Height = Height();
   params.Parent = Application::Instance().Handle();  // the owner
+}
+
+void Form::HandleNeeded() {
+  // Made once: a form whose window went is not brought back behind its back.
+  if (destroying_ || windowMade_) return;
+  const int left = Left(), top = Top();
+  CreateHandle();
+  windowMade_ = true;
+  // Only one of Left and Top set: the other stays where the system put the window.
+  if ((left == CW_USEDEFAULT) != (top == CW_USEDEFAULT))
+    SetBounds(left == CW_USEDEFAULT ? Left() : left, top == CW_USEDEFAULT ? Top() : top, Width(), Height());
+}
+
+RECT Form::ClientRect() const {
+  if (HandleAllocated()) return WinControl::ClientRect();
+  const FrameStyles styles = StylesFor(borderStyle_, borderIcons_);
+  RECT frame{};
+  ::AdjustWindowRectEx(&frame, styles.Style, FALSE, styles.ExStyle);
+  return {0, 0, std::max<LONG>(Width() - (frame.right - frame.left), 0),
+          std::max<LONG>(Height() - (frame.bottom - frame.top), 0)};
 }
 
 void Form::UpdateBoundsFromWindow() {
@@ -103,44 +120,45 @@ int Form::ClientHeight() const { return ClientRect().bottom; }
 
 void Form::SetClientWidth(int width) {
   RECT frame{0, 0, width, 0};
-  ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_EXSTYLE)));
+  const FrameStyles styles = StylesFor(borderStyle_, borderIcons_);
+  ::AdjustWindowRectEx(&frame, styles.Style, FALSE, styles.ExStyle);
   SetWidth(frame.right - frame.left);
 }
 
 void Form::SetClientHeight(int height) {
   RECT frame{0, 0, 0, height};
-  ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_EXSTYLE)));
+  const FrameStyles styles = StylesFor(borderStyle_, borderIcons_);
+  ::AdjustWindowRectEx(&frame, styles.Style, FALSE, styles.ExStyle);
   SetHeight(frame.bottom - frame.top);
 }
 
 void Form::SetBorderStyle(gui::BorderStyle style) {
   if (style == borderStyle_) return;
+  const RECT client = ClientRect();
   borderStyle_ = style;
-  ApplyStyles();
+  ApplyStyles(client);
 }
 
 void Form::SetBorderIcons(gui::BorderIcons icons) {
   if (icons == borderIcons_) return;
+  const RECT client = ClientRect();
   borderIcons_ = icons;
-  ApplyStyles();
+  ApplyStyles(client);
 }
 
-void Form::ApplyStyles() {
-  if (!HandleAllocated()) return;
+void Form::ApplyStyles(const RECT& client) {
   // The client area keeps its size; the frame grows or shrinks around it.
-  const int clientWidth = ClientWidth();
-  const int clientHeight = ClientHeight();
-  const FrameStyles styles = StylesFor(borderStyle_, borderIcons_);
-  const auto oldStyle = static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_STYLE));
-  const auto oldExStyle = static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_EXSTYLE));
-  ::SetWindowLongPtrW(Handle(), GWL_STYLE, styles.Style | (oldStyle & kStateStyles));
-  ::SetWindowLongPtrW(Handle(), GWL_EXSTYLE, (oldExStyle & ~kBorderExStyles) | styles.ExStyle);
-  ::SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
-                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  SetClientWidth(clientWidth);
-  SetClientHeight(clientHeight);
+  if (HandleAllocated()) {
+    const FrameStyles styles = StylesFor(borderStyle_, borderIcons_);
+    const auto oldStyle = static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_STYLE));
+    const auto oldExStyle = static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_EXSTYLE));
+    ::SetWindowLongPtrW(Handle(), GWL_STYLE, styles.Style | (oldStyle & kStateStyles));
+    ::SetWindowLongPtrW(Handle(), GWL_EXSTYLE, (oldExStyle & ~kBorderExStyles) | styles.ExStyle);
+    ::SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
+                   SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  SetClientWidth(client.right - client.left);
+  SetClientHeight(client.bottom - client.top);
 }
 
 void Form::DoCreate() {
@@ -151,6 +169,7 @@ void Form::DoCreate() {
 
 void Form::SetVisible(bool visible) {
   if (visible == Visible()) return;
+  if (visible) HandleNeeded();
   Control::SetVisible(visible);
   if (!HandleAllocated()) return;
   if (visible) {

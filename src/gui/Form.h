@@ -1,6 +1,7 @@
 #pragma once
 // A top-level window owned by the application window. Its window is made when
-// the form is constructed; it starts hidden. Forms are listed on the Screen in
+// first needed (shown, or its Handle asked for), so that everything set before
+// goes into one CreateWindowEx; it starts hidden. Forms are listed on the Screen in
 // creation order, and the first one becomes the application's MainForm.
 //
 // Keyboard: with KeyPreview on, OnKeyDown sees the keys aimed at the form's
@@ -25,7 +26,8 @@ struct BorderIcons {
   bool operator==(const BorderIcons&) const = default;
 };
 // Default: where the windowing system puts a new window (unless Left/Top are
-// set). ScreenCenter: centred on the screen each time it is shown.
+// set; until the window is made they read CW_USEDEFAULT). ScreenCenter:
+// centred on the screen each time it is shown.
 enum class FormPosition { Default, ScreenCenter };
 
 struct ShiftState {
@@ -94,18 +96,21 @@ class Form : public WinControl {
 
  protected:
   void FillCreateParams(CreateParams& params) override;
+  void HandleNeeded() override;
+  RECT ClientRect() const override;
   void UpdateBoundsFromWindow() override;
   void WndProc(Message& message) override;
   bool DialogCommand(WORD id) override;
   void VisibleChanged() override {}
 
  private:
-  void ApplyStyles();
+  void ApplyStyles(const RECT& client);
   void RestoreFocus();
   void CentreOnScreen();
   Button* FindButton(const std::function<bool(const Button&)>& match);
 
   std::wstring className_;
+  bool windowMade_ = false;
   gui::Canvas canvas_;
   gui::BorderStyle borderStyle_ = gui::BorderStyle::Sizeable;
   gui::BorderIcons borderIcons_;

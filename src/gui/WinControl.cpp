@@ -66,11 +66,24 @@ POINT PointOf(LPARAM lParam) { return {static_cast<short>(LOWORD(lParam)), stati
 WinControl::WinControl(Component* owner) : Control(owner) {}
 
 WinControl::~WinControl() {
+  destroying_ = true;
   DestroyComponents();
   for (Control* child : controls_) child->parent_ = nullptr;
   controls_.clear();
   tabList_.clear();
   DestroyHandle();
+}
+
+HWND WinControl::Handle() const {
+  // Logically const: asking for the window is what makes it.
+  if (!handle_) const_cast<WinControl*>(this)->HandleNeeded();
+  return handle_.Get();
+}
+
+void WinControl::HandleNeeded() {
+  if (destroying_ || !Parent() || Parent()->HandleAllocated()) return;
+  // The parent's window comes with those of its windowed children, this one among them.
+  Parent()->HandleNeeded();
 }
 
 WinControl* WinControl::FromHandle(HWND window) noexcept {
@@ -228,7 +241,10 @@ void WinControl::SetMessageHandler(UINT message, MessageHandler handler) {
 
 void WinControl::SetBounds(int left, int top, int width, int height) {
   if (!handle_) {
+    const bool resized = width != Width() || height != Height();
     Control::SetBounds(left, top, width, height);
+    // Without a window no WM_SIZE comes to lay the aligned children out.
+    if (resized) Realign();
     return;
   }
   ::SetWindowPos(handle_.Get(), nullptr, left, top, std::max(width, 0), std::max(height, 0),

@@ -1,6 +1,6 @@
 #pragma once
-// A control with a window of its own. It owns its window handle (created once it
-// has a parent with a window; a form creates its own at once), keeps its child
+// A control with a window of its own. It owns its window handle (made on first
+// use: a form makes its own, a child's comes with its parent's), keeps its child
 // controls in child order and its windowed children in tab order, paints the
 // children that have no window, and routes every message of its window through
 // the one dispatch function into WindowProc.
@@ -20,7 +20,9 @@ class WinControl : public Control {
   explicit WinControl(Component* owner);
   ~WinControl() override;
 
-  HWND Handle() const noexcept { return handle_.Get(); }
+  // The window, made when first asked for if the control can have one now;
+  // nullptr for a child without a parent. Throws when the window cannot be made.
+  HWND Handle() const;
   bool HandleAllocated() const noexcept { return static_cast<bool>(handle_); }
   // The control behind a window of this thread, or nullptr.
   static WinControl* FromHandle(HWND window) noexcept;
@@ -42,7 +44,7 @@ class WinControl : public Control {
 
   void SetBounds(int left, int top, int width, int height) override;
   void Invalidate() override;
-  RECT ClientRect() const;
+  virtual RECT ClientRect() const;
   // Lays the children with an Align other than None out again.
   void Realign();
 
@@ -62,6 +64,10 @@ class WinControl : public Control {
   virtual void FillCreateParams(CreateParams& params);
   // Creates the window, then those of the windowed children that lack one.
   void CreateHandle();
+  // Makes the window if this control can have one now: a child through its parent.
+  virtual void HandleNeeded();
+  // Set while the control is being destroyed: no window is made then.
+  bool destroying_ = false;
   void DestroyHandle() noexcept;
   // Keeps the stored bounds in step with the window after Windows moved it.
   virtual void UpdateBoundsFromWindow();

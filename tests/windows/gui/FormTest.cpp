@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace n5::gui {
@@ -182,6 +183,67 @@ TEST_F(FormTest, ClientSizeIsExactAndSurvivesABorderChange) {
   const auto style = ::GetWindowLongPtrW(main.Handle(), GWL_STYLE);
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+}
+
+// Counts the windows of the classes forms and their controls use that this
+// thread creates; the system makes helper windows of its own (input method, COM).
+class WindowCreations {
+ public:
+  WindowCreations() : hook_(::SetWindowsHookExW(WH_CBT, &Hook, nullptr, ::GetCurrentThreadId())) { count = 0; }
+  WindowCreations(const WindowCreations&) = delete;
+  WindowCreations& operator=(const WindowCreations&) = delete;
+  ~WindowCreations() { ::UnhookWindowsHookEx(hook_); }
+  int Count() const { return count; }
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+      wchar_t name[16]{};
+      ::GetClassNameW(reinterpret_cast<HWND>(wParam), name, 16);
+      if (::lstrcmpiW(name, L"Button") == 0 || std::wstring_view(name).starts_with(L"N5")) ++count;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline int count = 0;
+  HHOOK hook_;
+};
+
+TEST_F(FormTest, TheWindowIsMadeWhenFirstNeededWithEverythingSetBefore) {
+  WindowCreations creations;
+  {
+    Dialog unused;  // never shown, never asked for its window
+  }
+  EXPECT_EQ(creations.Count(), 0);
+
+  Dialog dialog;
+  dialog.SetCaption(L"Made late");
+  dialog.SetLeft(0);  // an explicit 0 is a position, not "wherever the system likes"
+  dialog.SetTop(0);
+  EXPECT_FALSE(dialog.HandleAllocated());
+  EXPECT_EQ(dialog.ClientHeight(), 120);
+  dialog.Show();
+  EXPECT_EQ(creations.Count(), 5);  // the form, the panel and three buttons, each once
+  RECT window{}, client{};
+  ::GetWindowRect(dialog.Handle(), &window);
+  ::GetClientRect(dialog.Handle(), &client);
+  EXPECT_EQ(window.left, 0);
+  EXPECT_EQ(window.top, 0);
+  EXPECT_EQ(client.right, 300);
+  EXPECT_EQ(client.bottom, 120);
+  wchar_t caption[32]{};
+  ::GetWindowTextW(dialog.Handle(), caption, 32);
+  EXPECT_STREQ(caption, L"Made late");
+  EXPECT_TRUE(::GetWindowLongPtrW(dialog.Handle(), GWL_EXSTYLE) & WS_EX_DLGMODALFRAME);
+  EXPECT_EQ(::GetWindowLongPtrW(dialog.ok.Handle(), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+  EXPECT_EQ(dialog.panel.Top(), 80);
+
+  // Left alone set: the top is the system's choice, and the form knows it.
+  Form other;
+  other.SetLeft(7);
+  ::GetWindowRect(other.Handle(), &window);
+  EXPECT_EQ(window.left, 7);
+  EXPECT_EQ(other.Top(), window.top);
+  EXPECT_EQ(creations.Count(), 6);
 }
 
 TEST_F(FormTest, ScreenCentrePlacesTheFormWhenShown) {
