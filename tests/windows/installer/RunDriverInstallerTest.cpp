@@ -2,9 +2,14 @@
 #include "driver/RunDriverInstaller.h"
 #include "win/Files.h"
 
+#include <tlhelp32.h>
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace n5 {
@@ -123,6 +128,45 @@ TEST_F(RunDriverInstallerTest, IsTrueOnlyForExitCodeZeroAfterTheInstallerEnded) 
     EXPECT_FALSE(installer.RunDriverInstaller(false, 0xEA62, 0, 0)) << code;
   }
   EXPECT_EQ(ReadRecords(log_).size(), 4u);
+}
+
+// Ends every running process of this name, as the task manager would (exit code 1).
+int KillProcessesNamed(const wchar_t* name) {
+  int killed = 0;
+  const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
+    if (::lstrcmpiW(entry.szExeFile, name) != 0) continue;
+    if (const HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID)) {
+      if (::TerminateProcess(process, 1)) ++killed;
+      ::CloseHandle(process);
+    }
+  }
+  ::CloseHandle(snapshot);
+  return killed;
+}
+
+TEST_F(RunDriverInstallerTest, AnInstallerKilledWhileWaitedForIsAFailureNotAHang) {
+  DriverInstaller installer(folder_);
+  // Long enough that only the kill can end it within the test's time.
+  ::SetEnvironmentVariableW(L"N5_RECORDER_WAIT_MS", L"120000");
+  std::atomic<bool> done{false};
+  std::atomic<int> killed{0};
+  std::thread killer([&] {
+    while (!done && killed == 0) {
+      ::Sleep(50);
+      killed = KillProcessesNamed(L"N5VavedeDriverInstall32.exe");
+    }
+  });
+  const DWORD start = ::GetTickCount();
+  const bool installed = installer.RunDriverInstaller(false, 0xEA61, 0, 0);
+  done = true;
+  killer.join();
+  EXPECT_FALSE(installed);
+  EXPECT_EQ(killed, 1);
+  EXPECT_LT(::GetTickCount() - start, 60000u);
 }
 
 TEST_F(RunDriverInstallerTest, StartsNothingForOtherProductIds) {
