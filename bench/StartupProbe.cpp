@@ -3,6 +3,10 @@
 // painted background (the button-face colour) at a point of its client area,
 // read from the screen through the window's DC. Then the window is closed and
 // the process waited for, so that its clean-up runs as usual.
+// Each round starts the program and then the yardstick, so that the two
+// starts of a round see the same machine; the ratio reported is the median
+// of the rounds' ratios, which a slow stretch of the machine shifts far less
+// than it shifts either median alone.
 //   startup_probe.exe PROGRAM YARDSTICK [ROUNDS]
 // YARDSTICK is started with the outer width and height of PROGRAM's window.
 #include <windows.h>
@@ -104,16 +108,16 @@ int wmain(int argc, wchar_t** argv) {
       L"\"" + std::wstring(argv[2]) + L"\" " + std::to_wstring(width) + L" " + std::to_wstring(height);
   TimeOne(yardstick);
 
-  std::vector<double> programTimes, yardstickTimes;
+  std::vector<double> programTimes, yardstickTimes, ratios;
   for (int i = 0; i < rounds; ++i) {
     const Outcome a = TimeOne(program), b = TimeOne(yardstick);
     if (a.seconds >= 0) programTimes.push_back(a.seconds);
     if (b.seconds >= 0) yardstickTimes.push_back(b.seconds);
+    if (a.seconds >= 0 && b.seconds > 0) ratios.push_back(a.seconds / b.seconds);
   }
-  const double p = Median(programTimes), y = Median(yardstickTimes);
   std::printf("startup to first paint, %dx%d window, median of %d rounds:\n", width, height, rounds);
-  std::printf("  program      %7.1f ms  (%zu measured)\n", p * 1e3, programTimes.size());
-  std::printf("  empty window %7.1f ms  (%zu measured)\n", y * 1e3, yardstickTimes.size());
-  std::printf("  ratio %.2f (target at most 1.5)\n", y > 0 ? p / y : 0);
+  std::printf("  program      %7.1f ms  (%zu measured)\n", Median(programTimes) * 1e3, programTimes.size());
+  std::printf("  empty window %7.1f ms  (%zu measured)\n", Median(yardstickTimes) * 1e3, yardstickTimes.size());
+  std::printf("  ratio %.2f (median of the rounds' ratios; target at most 1.5)\n", Median(ratios));
   return 0;
 }

@@ -2,8 +2,9 @@
 # Benchmarks under Wine; they print figures and judge nothing.
 #   tools/bench.sh soak [TICKS] [DIALOGS]   the status monitor's tick against its floor,
 #                                           and the growth of handles, objects and memory
-#   tools/bench.sh startup [ROUNDS]         process start to the main window's first paint,
-#                                           against an empty window of the same size
+#   tools/bench.sh startup [ROUNDS]         process start to the main window's first paint of
+#                                           the program as it ships (the win32 tree), against
+#                                           an empty window of the same size
 # Builds optimised in $N5_BENCH_BUILD (default build/bench, a wintests-style
 # tree) and runs in a Wine environment of its own under that tree.
 set -euo pipefail
@@ -33,12 +34,17 @@ case $what in
     tests/support/wine-run "$build/bench/soak_bench.exe" "${1:-100000}" "${2:-1000}"
     ;;
   startup)
-    build_targets startup_probe empty_window flash_N5_vavede
+    build_targets startup_probe empty_window
+    # The program as it ships: the win32 tree, carrying the win64 tree's installer.
+    for preset in win64 win32; do
+      { cmake --preset "$preset" && cmake --build --preset "$preset" -j "$jobs"; } >"$build.$preset.log" 2>&1 ||
+        { tail -40 "$build.$preset.log"; exit 1; }
+    done
     wine_env start
     trap 'wine_env stop' EXIT
     windows_path() { echo "Z:${1//\//\\}"; }
-    tests/support/wine-run "$build/bench/startup_probe.exe" "$(windows_path "$PWD/$build/src/app/flash_N5_vavede.exe")" \
-      "$(windows_path "$PWD/$build/bench/empty_window.exe")" "${1:-10}"
+    tests/support/wine-run "$build/bench/startup_probe.exe" "$(windows_path "$PWD/build/win32/src/app/flash_N5_vavede.exe")" \
+      "$(windows_path "$PWD/$build/bench/empty_window.exe")" "${1:-30}"
     ;;
   *)
     echo "usage: tools/bench.sh soak [TICKS] [DIALOGS] | startup [ROUNDS]" >&2
