@@ -177,7 +177,8 @@ void Form::SetVisible(bool visible) {
     Application& app = Application::Instance();
     if (app.MainForm() == this) app.ShowApplicationWindow();
     ::ShowWindow(Handle(), SW_SHOW);
-    ::BringWindowToTop(Handle());
+    // Showing usually puts the form on top already; moving it there again costs a trip to the window system.
+    if (::GetTopWindow(nullptr) != Handle()) ::BringWindowToTop(Handle());
   } else {
     ::ShowWindow(Handle(), SW_HIDE);
   }

@@ -209,12 +209,17 @@ void WinControl::SetTabOrder(int order) {
 }
 
 void WinControl::UpdateZOrder() {
-  // The dialog manager's Tab key walks sibling windows in z-order.
+  // The dialog manager's Tab key walks sibling windows in z-order. Only the
+  // windows out of place are moved: windows made in tab order are already in it.
   HWND after = HWND_TOP;
+  HWND inPlace = handle_ ? ::GetWindow(handle_.Get(), GW_CHILD) : nullptr;
   for (WinControl* control : tabList_) {
     if (!control->HandleAllocated()) continue;
-    ::SetWindowPos(control->Handle(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    if (control->Handle() != inPlace)
+      ::SetWindowPos(control->Handle(), after, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
     after = control->Handle();
+    inPlace = ::GetWindow(after, GW_HWNDNEXT);
   }
 }
 
