@@ -157,9 +157,9 @@ void WinControl::CreateHandle() {
   }
   ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), FALSE);
   UpdateBoundsFromWindow();
-  for (Control* child : controls_) {
-    if (auto* windowed = dynamic_cast<WinControl*>(child)) windowed->CreateHandle();
-  }
+  // In tab order: a new child window goes below its siblings, so they come out in z-order.
+  const std::vector<WinControl*> windowed = tabList_;
+  for (WinControl* child : windowed) child->CreateHandle();
   UpdateZOrder();
   Realign();
 }
