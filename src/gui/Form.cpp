@@ -93,13 +93,17 @@ void Form::HandleNeeded() {
     SetBounds(left == CW_USEDEFAULT ? Left() : left, top == CW_USEDEFAULT ? Top() : top, Width(), Height());
 }
 
-RECT Form::ClientRect() const {
-  if (HandleAllocated()) return WinControl::ClientRect();
+SIZE Form::FrameSize() const {
   const FrameStyles styles = StylesFor(borderStyle_, borderIcons_);
   RECT frame{};
   ::AdjustWindowRectEx(&frame, styles.Style, FALSE, styles.ExStyle);
-  return {0, 0, std::max<LONG>(Width() - (frame.right - frame.left), 0),
-          std::max<LONG>(Height() - (frame.bottom - frame.top), 0)};
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+RECT Form::ClientRect() const {
+  if (HandleAllocated()) return WinControl::ClientRect();
+  const SIZE frame = FrameSize();
+  return {0, 0, std::max<LONG>(Width() - frame.cx, 0), std::max<LONG>(Height() - frame.cy, 0)};
 }
 
 void Form::UpdateBoundsFromWindow() {
@@ -118,19 +122,9 @@ int Form::ClientWidth() const { return ClientRect().right; }
 
 int Form::ClientHeight() const { return ClientRect().bottom; }
 
-void Form::SetClientWidth(int width) {
-  RECT frame{0, 0, width, 0};
-  const FrameStyles styles = StylesFor(borderStyle_, borderIcons_);
-  ::AdjustWindowRectEx(&frame, styles.Style, FALSE, styles.ExStyle);
-  SetWidth(frame.right - frame.left);
-}
+void Form::SetClientWidth(int width) { SetWidth(width + FrameSize().cx); }
 
-void Form::SetClientHeight(int height) {
-  RECT frame{0, 0, 0, height};
-  const FrameStyles styles = StylesFor(borderStyle_, borderIcons_);
-  ::AdjustWindowRectEx(&frame, styles.Style, FALSE, styles.ExStyle);
-  SetHeight(frame.bottom - frame.top);
-}
+void Form::SetClientHeight(int height) { SetHeight(height + FrameSize().cy); }
 
 void Form::SetBorderStyle(gui::BorderStyle style) {
   if (style == borderStyle_) return;

@@ -104,6 +104,8 @@ class Form : public WinControl {
   void VisibleChanged() override {}
 
  private:
+  // What the frame of the current border style and icons adds to the client area.
+  SIZE FrameSize() const;
   void ApplyStyles(const RECT& client);
   void RestoreFocus();
   void CentreOnScreen();

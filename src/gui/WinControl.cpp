@@ -158,8 +158,7 @@ void WinControl::CreateHandle() {
   ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), FALSE);
   UpdateBoundsFromWindow();
   // In tab order: a new child window goes below its siblings, so they come out in z-order.
-  const std::vector<WinControl*> windowed = tabList_;
-  for (WinControl* child : windowed) child->CreateHandle();
+  for (WinControl* child : tabList_) child->CreateHandle();
   UpdateZOrder();
   Realign();
 }

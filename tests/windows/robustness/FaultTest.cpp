@@ -13,6 +13,7 @@
 #include "DeviceRegistry.h"
 #include "ImportHook.h"
 #include "MainWindowHarness.h"
+#include "WindowSurroundings.h"
 #include "core/Errors.h"
 #include "core/Text.h"
 #include "win/Files.h"
@@ -57,14 +58,9 @@ class OnFileOpen {
   ImportHook hook_;
 };
 
-class FaultTest : public ::testing::Test {
+class FaultTest : public WindowSurroundings {
  protected:
-  FaultTest() { win::ForceDirectories(temp); }
-
-  ScratchFolder scratch{L"n5-faults"};
-  std::wstring temp = scratch.Path() + L"temp\\";
-  SimulatedBridges bridges{scratch.Path() + L"bridges.txt"};
-  DeviceRegistry registry;
+  FaultTest() : WindowSurroundings(L"n5-faults") {}
 };
 
 struct ChangeDuringClick {

@@ -11,6 +11,7 @@
 #include "Bridges.h"
 #include "DeviceRegistry.h"
 #include "MainWindowHarness.h"
+#include "WindowSurroundings.h"
 #include "WorkWatch.h"
 #include "core/Text.h"
 #include "win/Files.h"
@@ -20,14 +21,9 @@ namespace {
 
 using ::testing::IsEmpty;
 
-class TickWork : public ::testing::Test {
+class TickWork : public WindowSurroundings {
  protected:
-  TickWork() { win::ForceDirectories(temp); }
-
-  ScratchFolder scratch{L"n5-tick-work"};
-  std::wstring temp = scratch.Path() + L"temp\\";
-  SimulatedBridges bridges{scratch.Path() + L"bridges.txt"};
-  DeviceRegistry registry;
+  TickWork() : WindowSurroundings(L"n5-tick-work") {}
 };
 
 TEST_F(TickWork, AfterTheFirstLoadATickTouchesNoFileAndLoadsNothing) {
@@ -92,7 +88,7 @@ TEST_F(TickWork, RegistryScanOpensEachProductKeyOnceAndEachInstanceAtMostOnce) {
     const std::wstring ea60 = UpperAscii(ProductKeyPath(0xEA60)), ea62 = UpperAscii(ProductKeyPath(0xEA62));
     for (const auto& [path, opens] : tick.keyOpens) {
       const bool product = path == ea60 || path == ea62 || path == UpperAscii(ProductKeyPath(0xEA61));
-      auto& group = product ? productOpens
+      auto& group = product                  ? productOpens
                     : path.starts_with(ea60) ? ea60Instances
                     : path.starts_with(ea62) ? ea62Instances
                                              : others;
@@ -104,8 +100,8 @@ TEST_F(TickWork, RegistryScanOpensEachProductKeyOnceAndEachInstanceAtMostOnce) {
       return once;
     };
     EXPECT_EQ(productOpens, opened({ProductKeyPath(0xEA60), ProductKeyPath(0xEA61), ProductKeyPath(0xEA62)}));
-    EXPECT_EQ(ea60Instances, opened({ProductKeyPath(0xEA60) + L"5&1A2B3C4D&0&1\\",
-                                     ProductKeyPath(0xEA60) + L"5&1A2B3C4D&0&2\\"}));
+    EXPECT_EQ(ea60Instances,
+              opened({ProductKeyPath(0xEA60) + L"5&1A2B3C4D&0&1\\", ProductKeyPath(0xEA60) + L"5&1A2B3C4D&0&2\\"}));
     // The instance after the one with a driver is not opened.
     ASSERT_EQ(ea62Instances.size(), 1u);
     EXPECT_EQ(ea62Instances.begin()->second, 1);
