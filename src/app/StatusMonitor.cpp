@@ -32,8 +32,8 @@ void TFFlashN5::Tick() {
   if (LabelComplete->Visible() && LabelComplete->Tag() == 0) ::PostMessageW(Handle(), WM_VAVEDEMENT_OK, 0, 0);
   if (!LabelComplete->Visible()) LabelComplete->SetTag(0);
   LabelPlugin->SetVisible(state.pluginShown);
-  Button61->SetEnabled(!LabelComplete->Visible() && !LabelPlugin->Visible());
-  Button62->SetEnabled(Button61->Enabled());
+  Button61->SetEnabled(state.reinstallEnabled);
+  Button62->SetEnabled(state.reinstallEnabled);
   Timer->SetTag(Timer->Tag() + 1);
 }
 
