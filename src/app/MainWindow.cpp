@@ -9,6 +9,7 @@
 #include "ui/Utils.h"
 #include "ui/VersnInf.h"
 #include "vavede/SiCP210x.h"
+#include "win/DllSearch.h"
 #include "win/Files.h"
 
 namespace n5 {
@@ -171,10 +172,7 @@ void TFFlashN5::FormCreate(gui::Component&) {
 
 bool TFFlashN5::Is64BitOS() const {
   using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
-  HMODULE kernel = ::GetModuleHandleA("kernel32");
-  if (kernel == nullptr) return false;
-  const auto isWow64Process =
-      reinterpret_cast<IsWow64ProcessFn>(reinterpret_cast<void*>(::GetProcAddress(kernel, "IsWow64Process")));
+  const auto isWow64Process = win::ProcAddress<IsWow64ProcessFn>(::GetModuleHandleA("kernel32"), "IsWow64Process");
   BOOL wow64 = FALSE;
   return isWow64Process != nullptr && isWow64Process(::GetCurrentProcess(), &wow64) && wow64;
 }

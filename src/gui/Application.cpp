@@ -45,12 +45,7 @@ void RegisterApplicationClass(HINSTANCE instance, WNDPROC procedure) {
 // that is not a known system DLL; under the program's manifest this is version 6.
 win::UniqueModule InitCommonControls() {
   win::UniqueModule module(win::LoadSystemLibrary(L"comctl32.dll"));
-  if (module) {
-    using InitFn = void(WINAPI*)();
-    if (auto init =
-            reinterpret_cast<InitFn>(reinterpret_cast<void*>(::GetProcAddress(module.Get(), "InitCommonControls"))))
-      init();
-  }
+  if (auto init = win::ProcAddress<void(WINAPI*)()>(module.Get(), "InitCommonControls")) init();
   return module;
 }
 

@@ -11,11 +11,8 @@ bool ThemesEnabled() {
   const win::UniqueModule uxtheme(win::LoadSystemLibrary(L"uxtheme.dll"));
   if (!uxtheme) return false;
   using QueryFn = BOOL(WINAPI*)();
-  const auto lookUp = [&](const char* name) {
-    return reinterpret_cast<QueryFn>(reinterpret_cast<void*>(::GetProcAddress(uxtheme.Get(), name)));
-  };
-  const QueryFn isThemeActive = lookUp("IsThemeActive");
-  const QueryFn isAppThemed = lookUp("IsAppThemed");
+  const auto isThemeActive = win::ProcAddress<QueryFn>(uxtheme.Get(), "IsThemeActive");
+  const auto isAppThemed = win::ProcAddress<QueryFn>(uxtheme.Get(), "IsAppThemed");
   return isThemeActive && isAppThemed && isThemeActive() && isAppThemed();
 }
 

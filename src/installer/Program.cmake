@@ -13,7 +13,7 @@ else()
 endif()
 
 add_library(n5_installer_win STATIC
-  InstallerProgram.cpp InstallerWindow.cpp SetupApiSystem.cpp SystemLibrary.cpp)
+  InstallerProgram.cpp InstallerWindow.cpp SetupApiSystem.cpp)
 target_link_libraries(n5_installer_win PUBLIC n5_installer_logic n5_win)
 
 string(REPLACE "." ", " N5_INSTALLER_VERSION_COMMAS "${PROJECT_VERSION}")

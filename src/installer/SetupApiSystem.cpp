@@ -1,6 +1,7 @@
 #include "installer/SetupApiSystem.h"
 
 #include "installer/HardwareIdList.h"
+#include "win/DllSearch.h"
 
 #include <setupapi.h>
 // The header's A/W switch would rename the method of the same name.
@@ -96,24 +97,33 @@ std::wstring SystemMessage(DWORD code) {
   return length == 0 ? std::wstring() : Trimmed(std::wstring(buffer, length));
 }
 
+// Loads <system folder>\<name>; on failure the error stays for the answer of
+// each call that needed the library.
+win::UniqueModule LoadFromSystemFolder(const wchar_t* name, DWORD& lastError) {
+  win::UniqueModule library(win::LoadSystemLibrary(name));
+  lastError = library ? 0 : ::GetLastError();
+  if (!library && lastError == 0) lastError = ERROR_PATH_NOT_FOUND;
+  return library;
+}
+
 }  // namespace
 
 SetupApiSystem::SetupApiSystem(HWND owner) : owner_(owner) {}
 
-const Library& SetupApiSystem::SetupApi() {
+HMODULE SetupApiSystem::SetupApi() {
   if (!setupApiTried_) {
     setupApiTried_ = true;
-    setupApi_ = LoadSystemLibrary(L"setupapi.dll", setupApiError_);
+    setupApi_ = LoadFromSystemFolder(L"setupapi.dll", setupApiError_);
   }
-  return setupApi_;
+  return setupApi_.Get();
 }
 
-const Library& SetupApiSystem::NewDev() {
+HMODULE SetupApiSystem::NewDev() {
   if (!newDevTried_) {
     newDevTried_ = true;
-    newDev_ = LoadSystemLibrary(L"newdev.dll", newDevError_);
+    newDev_ = LoadFromSystemFolder(L"newdev.dll", newDevError_);
   }
-  return newDev_;
+  return newDev_.Get();
 }
 
 unsigned long SetupApiSystem::CheckInf(const std::wstring& infPath) {
@@ -125,8 +135,8 @@ unsigned long SetupApiSystem::CheckInf(const std::wstring& infPath) {
   ::CloseHandle(file);
 
   // Without SetupAPI the installation itself reports what is missing.
-  const auto open = SetupApi().Find<SetupOpenInfFileWFn>("SetupOpenInfFileW");
-  const auto close = SetupApi().Find<SetupCloseInfFileFn>("SetupCloseInfFile");
+  const auto open = win::ProcAddress<SetupOpenInfFileWFn>(SetupApi(), "SetupOpenInfFileW");
+  const auto close = win::ProcAddress<SetupCloseInfFileFn>(SetupApi(), "SetupCloseInfFile");
   if (!open || !close) return 0;
   UINT errorLine = 0;
   const InfFile inf(open(infPath.c_str(), nullptr, INF_STYLE_WIN4, &errorLine), close);
@@ -137,11 +147,12 @@ unsigned long SetupApiSystem::CheckInf(const std::wstring& infPath) {
 
 DeviceSearch SetupApiSystem::FindDevice(const std::wstring& hardwareId) {
   DeviceSearch search;
-  const Library& setupApi = SetupApi();
-  const auto getClassDevs = setupApi.Find<SetupDiGetClassDevsWFn>("SetupDiGetClassDevsW");
-  const auto enumDevice = setupApi.Find<SetupDiEnumDeviceInfoFn>("SetupDiEnumDeviceInfo");
-  const auto getProperty = setupApi.Find<SetupDiGetDeviceRegistryPropertyWFn>("SetupDiGetDeviceRegistryPropertyW");
-  const auto destroy = setupApi.Find<SetupDiDestroyDeviceInfoListFn>("SetupDiDestroyDeviceInfoList");
+  const HMODULE setupApi = SetupApi();
+  const auto getClassDevs = win::ProcAddress<SetupDiGetClassDevsWFn>(setupApi, "SetupDiGetClassDevsW");
+  const auto enumDevice = win::ProcAddress<SetupDiEnumDeviceInfoFn>(setupApi, "SetupDiEnumDeviceInfo");
+  const auto getProperty =
+      win::ProcAddress<SetupDiGetDeviceRegistryPropertyWFn>(setupApi, "SetupDiGetDeviceRegistryPropertyW");
+  const auto destroy = win::ProcAddress<SetupDiDestroyDeviceInfoListFn>(setupApi, "SetupDiDestroyDeviceInfoList");
   if (!getClassDevs || !enumDevice || !getProperty || !destroy) {
     search.Error = Unavailable(setupApiError_);
     return search;
@@ -169,17 +180,20 @@ DeviceSearch SetupApiSystem::FindDevice(const std::wstring& hardwareId) {
 
 SystemAnswer SetupApiSystem::UpdateDriverForPlugAndPlayDevices(const std::wstring& hardwareId,
                                                                const std::wstring& infPath) {
-  const auto update = NewDev().Find<UpdateDriverForPlugAndPlayDevicesWFn>("UpdateDriverForPlugAndPlayDevicesW");
+  const auto update =
+      win::ProcAddress<UpdateDriverForPlugAndPlayDevicesWFn>(NewDev(), "UpdateDriverForPlugAndPlayDevicesW");
   if (!update) return {Unavailable(newDevError_), false};
   BOOL reboot = FALSE;
   const BOOL ok = update(owner_, hardwareId.c_str(), infPath.c_str(), kInstallFlagForce, &reboot);
   return Answer(ok, reboot);
 }
 
-bool SetupApiSystem::HasDiInstallDriver() { return NewDev().Find<DiInstallDriverWFn>("DiInstallDriverW") != nullptr; }
+bool SetupApiSystem::HasDiInstallDriver() {
+  return win::ProcAddress<DiInstallDriverWFn>(NewDev(), "DiInstallDriverW") != nullptr;
+}
 
 SystemAnswer SetupApiSystem::DiInstallDriver(const std::wstring& infPath) {
-  const auto install = NewDev().Find<DiInstallDriverWFn>("DiInstallDriverW");
+  const auto install = win::ProcAddress<DiInstallDriverWFn>(NewDev(), "DiInstallDriverW");
   if (!install) return {Unavailable(newDevError_), false};
   BOOL reboot = FALSE;
   const BOOL ok = install(owner_, infPath.c_str(), 0, &reboot);
@@ -187,7 +201,7 @@ SystemAnswer SetupApiSystem::DiInstallDriver(const std::wstring& infPath) {
 }
 
 SystemAnswer SetupApiSystem::SetupCopyOEMInf(const std::wstring& infPath) {
-  const auto copy = SetupApi().Find<SetupCopyOEMInfWFn>("SetupCopyOEMInfW");
+  const auto copy = win::ProcAddress<SetupCopyOEMInfWFn>(SetupApi(), "SetupCopyOEMInfW");
   if (!copy) return {Unavailable(setupApiError_), false};
   const BOOL ok = copy(infPath.c_str(), nullptr, SPOST_PATH, 0, nullptr, 0, nullptr, nullptr);
   return Answer(ok, FALSE);

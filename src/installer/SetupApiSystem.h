@@ -2,7 +2,7 @@
 // The real device-installation functions: SetupAPI and newdev.dll, loaded from
 // the system folder when first needed, never imported.
 #include "installer/DeviceInstallSystem.h"
-#include "installer/SystemLibrary.h"
+#include "win/Handles.h"
 
 #include <windows.h>
 
@@ -22,11 +22,11 @@ class SetupApiSystem : public DeviceInstallSystem {
   std::wstring ErrorText(unsigned long error) override;
 
  private:
-  const Library& SetupApi();
-  const Library& NewDev();
+  HMODULE SetupApi();
+  HMODULE NewDev();
 
   HWND owner_;
-  Library setupApi_, newDev_;
+  win::UniqueModule setupApi_, newDev_;
   bool setupApiTried_ = false, newDevTried_ = false;
   DWORD setupApiError_ = 0, newDevError_ = 0;
 };

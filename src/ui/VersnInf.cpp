@@ -13,19 +13,13 @@ constexpr wchar_t kNoVersionInfo[] = L"File not found or file doesn't contain ve
 constexpr wchar_t kCannotObtain[] = L"Cannot obtain version info.";
 constexpr wchar_t kNoLanguage[] = L"No language info.";
 
-template <typename Fn>
-Fn Lookup(HMODULE module, const char* name) {
-  if (module == nullptr) return nullptr;
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-}
-
 }  // namespace
 
 TVerInfoRes::TVerInfoRes(wchar_t decimalSeparator)
     : decimalSeparator_(decimalSeparator), versionDll_(win::LoadSystemLibrary(L"version.dll")) {
-  getFileVersionInfoSize_ = Lookup<GetFileVersionInfoSizeWFn>(versionDll_.Get(), "GetFileVersionInfoSizeW");
-  getFileVersionInfo_ = Lookup<GetFileVersionInfoWFn>(versionDll_.Get(), "GetFileVersionInfoW");
-  verQueryValue_ = Lookup<VerQueryValueWFn>(versionDll_.Get(), "VerQueryValueW");
+  getFileVersionInfoSize_ = win::ProcAddress<GetFileVersionInfoSizeWFn>(versionDll_.Get(), "GetFileVersionInfoSizeW");
+  getFileVersionInfo_ = win::ProcAddress<GetFileVersionInfoWFn>(versionDll_.Get(), "GetFileVersionInfoW");
+  verQueryValue_ = win::ProcAddress<VerQueryValueWFn>(versionDll_.Get(), "VerQueryValueW");
 }
 
 std::wstring TVerInfoRes::ReadVersionField(const std::wstring& fileName, int fieldIndex) {

@@ -14,11 +14,6 @@ namespace {
 // KF_FLAG_DEFAULT, KF_FLAG_CREATE; the XP headers define neither.
 constexpr std::array<DWORD, 2> kKnownFolderFlags = {0x0000, 0x8000};
 
-template <typename Fn>
-Fn Lookup(HMODULE module, const char* name) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-}
-
 }  // namespace
 
 VistaFolders::VistaFolders() {
@@ -34,8 +29,8 @@ VistaFolders::VistaFolders(HMODULE shell) { LookUp(shell); }
 
 void VistaFolders::LookUp(HMODULE shell) {
   if (shell == nullptr) return;
-  shGetKnownFolderPath_ = Lookup<SHGetKnownFolderPathFn>(shell, "SHGetKnownFolderPath");
-  shGetKnownFolderIdList_ = Lookup<SHGetKnownFolderIDListFn>(shell, "SHGetKnownFolderIDList");
+  shGetKnownFolderPath_ = win::ProcAddress<SHGetKnownFolderPathFn>(shell, "SHGetKnownFolderPath");
+  shGetKnownFolderIdList_ = win::ProcAddress<SHGetKnownFolderIDListFn>(shell, "SHGetKnownFolderIDList");
 }
 
 std::wstring VistaFolders::KnownFolderPath(const GUID& folderId, int flagIndex) const {

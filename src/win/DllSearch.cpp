@@ -15,7 +15,7 @@ HMODULE Kernel32() { return ::GetModuleHandleW(L"kernel32.dll"); }
 
 template <typename Fn>
 Fn Lookup(const char* name) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(Kernel32(), name)));
+  return ProcAddress<Fn>(Kernel32(), name);
 }
 
 bool HasSearchFlags() {

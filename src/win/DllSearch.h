@@ -22,4 +22,12 @@ HMODULE LoadLibraryFromPath(const std::wstring& path);
 // The system folder, with a trailing backslash.
 std::wstring SystemFolder();
 
+// The function of that name in the module, as the given pointer type; nullptr
+// when the module or the function is missing.
+template <typename Fn>
+Fn ProcAddress(HMODULE module, const char* name) {
+  if (module == nullptr) return nullptr;
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
 }  // namespace n5::win
