@@ -1,9 +1,13 @@
 // The simulated-bridge description file, read as the manufacturing library
 // reads it: parsed, written back, and driven through the library calls the
 // utility makes (count, device paths, the re-programming and reset), with the
-// device path read back into a product id as the identification does.
+// device path read back into a product id as the identification does. The
+// same input goes through the "key = value" reader and the number parser
+// that the updater's backup file shares.
 #include "FuzzCheck.h"
+#include "cp210x/KeyValueText.h"
 #include "cp210x/ManufacturingLibrary.h"
+#include "cp210x/TextCodecs.h"
 #include "cp210x/simulated/BridgeDescription.h"
 #include "cp210x/simulated/DescriptionSource.h"
 #include "cp210x/simulated/SimulatedTransport.h"
@@ -44,6 +48,38 @@ void CheckSameBridges(const BridgeDescription& a, const BridgeDescription& b) {
     N5_FUZZ_CHECK(a.Bridges()[i].path == b.Bridges()[i].path);
     N5_FUZZ_CHECK(a.Bridges()[i].config.pid == b.Bridges()[i].config.pid);
   }
+}
+
+// A limit only cuts: read under a lower one, a number is the same number.
+void CheckHexNumber(std::string_view value) {
+  const auto any = ParseHexNumber(value, 0xFFFFFFFF);
+  const auto word = ParseHexNumber(value, 0xFFFF);
+  N5_FUZZ_CHECK(word == (any && *any <= 0xFFFF ? any : std::nullopt));
+  if (any) N5_FUZZ_CHECK(ParseHexNumber(FormatHex(*any, 8), 0xFFFFFFFF) == any);
+}
+
+// Every byte belongs to one line or its line break, in order; a checksum over
+// the bytes before a line relies on that.
+void CheckKeyValueReader(std::string_view text) {
+  KeyValueReader reader(text);
+  std::size_t offset = 0;
+  std::size_t number = 0;
+  while (const auto line = reader.Next()) {
+    N5_FUZZ_CHECK(line->number == ++number);
+    N5_FUZZ_CHECK(line->offset == offset);
+    N5_FUZZ_CHECK(text.substr(offset, line->text.size()) == line->text);
+    N5_FUZZ_CHECK(line->text.find('\n') == std::string_view::npos);
+    offset += line->text.size();
+    N5_FUZZ_CHECK(text.substr(offset, line->lineBreak.size()) == line->lineBreak);
+    N5_FUZZ_CHECK(line->lineBreak == "\n" || line->lineBreak == "\r\n" ||
+                  (line->lineBreak.empty() && offset == text.size()));
+    offset += line->lineBreak.size();
+    if (line->kind == KeyValueLine::Kind::Entry) {
+      N5_FUZZ_CHECK(TrimBlanks(line->name) == line->name && TrimBlanks(line->value) == line->value);
+      CheckHexNumber(line->value);
+    }
+  }
+  N5_FUZZ_CHECK(offset == text.size());
 }
 
 // What the utility does once a second and when the update button is pressed.
@@ -90,6 +126,7 @@ void DriveLikeTheUtility(MemorySource& source) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
+  CheckKeyValueReader(text);
   std::string error;
   const auto description = BridgeDescription::Parse(text, error);
   if (!description) {

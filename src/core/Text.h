@@ -22,9 +22,10 @@ void AppendUtf16(std::u16string& out, char32_t codePoint);
 // Widens text that is known to be 7-bit ASCII (constants, device paths after checking).
 std::wstring WideFromAscii(std::string_view text);
 
-// Upper-cases the letters a to z only; every other character stays as it is.
+// Changes the case of the letters a to z only; every other character stays as it is.
 std::string UpperAscii(std::string_view text);
 std::wstring UpperAscii(std::wstring_view text);
+std::string LowerAscii(std::string_view text);
 
 bool EndsWith(std::wstring_view text, std::wstring_view tail);
 bool StartsWith(std::wstring_view text, std::wstring_view head);

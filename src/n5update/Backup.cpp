@@ -1,7 +1,7 @@
 #include "n5update/Backup.h"
 
 #include "cp210x/DeviceText.h"
-#include "cp210x/simulated/DescriptionValues.h"
+#include "cp210x/TextCodecs.h"
 
 #include <fcntl.h>
 #include <pwd.h>

@@ -1,7 +1,7 @@
 #include "n5update/Inspection.h"
 
 #include "cp210x/DeviceText.h"
-#include "cp210x/simulated/DescriptionValues.h"
+#include "cp210x/TextCodecs.h"
 #include "core/Attachment.h"
 
 namespace n5::update {

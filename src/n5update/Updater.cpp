@@ -1,7 +1,7 @@
 #include "n5update/Updater.h"
 
 #include "cp210x/DeviceText.h"
-#include "cp210x/simulated/DescriptionValues.h"
+#include "cp210x/TextCodecs.h"
 #include "core/Attachment.h"
 
 #include <pthread.h>

@@ -1,7 +1,9 @@
 #include "cp210x/simulated/BridgeDescription.h"
 
+#include "core/Text.h"
 #include "cp210x/DeviceText.h"
-#include "cp210x/simulated/DescriptionValues.h"
+#include "cp210x/KeyValueText.h"
+#include "cp210x/TextCodecs.h"
 
 #include <algorithm>
 #include <array>
@@ -51,15 +53,22 @@ constexpr std::array<std::string_view, 17> kKeyNames = {
 };
 constexpr std::size_t kRequiredKeys = 5;
 
-std::string LowerAscii(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+std::string LineLabel(std::size_t line) { return "line " + std::to_string(line + 1) + ": "; }
+
+// Entry point names separated by commas.
+std::optional<EntryPointSet> ParseEntryPoints(std::string_view value) {
+  EntryPointSet result;
+  while (!value.empty()) {
+    const std::size_t comma = value.find(',');
+    const std::string_view name = TrimBlanks(value.substr(0, comma));
+    value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+    if (name.empty()) continue;
+    const auto entryPoint = EntryPointByName(name);
+    if (!entryPoint) return std::nullopt;
+    result.Add(*entryPoint);
   }
   return result;
 }
-
-std::string LineLabel(std::size_t line) { return "line " + std::to_string(line + 1) + ": "; }
 
 bool Apply(Key key, std::string_view value, SimulatedBridge& bridge) {
   BridgeConfig& config = bridge.config;
@@ -130,8 +139,6 @@ bool Apply(Key key, std::string_view value, SimulatedBridge& bridge) {
   return false;
 }
 
-std::string_view ValueOf(std::string_view line) { return TrimBlanks(line.substr(line.find('=') + 1)); }
-
 }  // namespace
 
 std::optional<BridgeDescription> BridgeDescription::Parse(std::string_view text, std::string& error) {
@@ -149,20 +156,14 @@ std::optional<BridgeDescription> BridgeDescription::Parse(std::string_view text,
     return std::nullopt;
   }
   BridgeDescription description;
-  const std::size_t firstBreak = text.find('\n');
-  if (firstBreak != std::string_view::npos && firstBreak > 0 && text[firstBreak - 1] == '\r')
-    description.newline_ = "\r\n";
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (line.size() > kMaxDescriptionLineBytes) {
-      error =
-          LineLabel(description.lines_.size()) + "longer than " + std::to_string(kMaxDescriptionLineBytes) + " bytes";
+  KeyValueReader reader(text);
+  while (const auto line = reader.Next()) {
+    if (line->text.size() > kMaxDescriptionLineBytes) {
+      error = LineLabel(line->number - 1) + "longer than " + std::to_string(kMaxDescriptionLineBytes) + " bytes";
       return std::nullopt;
     }
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    description.lines_.emplace_back(line);
+    if (line->number == 1 && line->lineBreak == "\r\n") description.newline_ = "\r\n";
+    description.lines_.emplace_back(line->text);
   }
   if (!description.Index(error)) return std::nullopt;
   return description;
@@ -172,11 +173,11 @@ bool BridgeDescription::Index(std::string& error) {
   sections_.clear();
   bridges_.clear();
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    const std::string_view line = TrimBlanks(lines_[i]);
-    if (line.empty() || line.front() == '#' || line.front() == ';') continue;
-    if (line.front() == '[') {
-      if (LowerAscii(line) != "[bridge]") {
-        error = LineLabel(i) + "unknown section " + std::string(line) + " (only [bridge] is known)";
+    const KeyValueLine line = ReadKeyValueLine(lines_[i]);
+    if (line.kind == KeyValueLine::Kind::Blank || line.kind == KeyValueLine::Kind::Comment) continue;
+    if (line.kind == KeyValueLine::Kind::Section) {
+      if (LowerAscii(line.name) != "bridge") {
+        error = LineLabel(i) + "unknown section [" + std::string(line.name) + "] (only [bridge] is known)";
         return false;
       }
       if (sections_.size() == kMaxSimulatedBridges) {
@@ -186,8 +187,7 @@ bool BridgeDescription::Index(std::string& error) {
       sections_.push_back(Section{i, {}});
       continue;
     }
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) {
+    if (line.kind == KeyValueLine::Kind::Malformed) {
       error = LineLabel(i) + "expected \"key = value\"";
       return false;
     }
@@ -195,7 +195,7 @@ bool BridgeDescription::Index(std::string& error) {
       error = LineLabel(i) + "a key before the first [bridge] section";
       return false;
     }
-    const std::string key = LowerAscii(TrimBlanks(line.substr(0, equals)));
+    const std::string key = LowerAscii(line.name);
     if (std::find(kKeyNames.begin(), kKeyNames.end(), key) == kKeyNames.end()) {
       error = LineLabel(i) + "unknown key \"" + key + "\"";
       return false;
@@ -220,7 +220,7 @@ bool BridgeDescription::ReadBridges(std::string& error) {
         }
         continue;
       }
-      if (!Apply(static_cast<Key>(k), ValueOf(lines_[found->second]), bridge)) {
+      if (!Apply(static_cast<Key>(k), ReadKeyValueLine(lines_[found->second]).value, bridge)) {
         error = LineLabel(found->second) + "bad value for \"" + found->first + "\"";
         return false;
       }

@@ -1,6 +1,7 @@
 #include "cp210x/simulated/DevicePath.h"
 
-#include "cp210x/simulated/DescriptionValues.h"
+#include "core/Text.h"
+#include "cp210x/TextCodecs.h"
 
 #include <algorithm>
 
@@ -16,13 +17,6 @@ bool UsableAsInstance(std::u16string_view serial) {
   });
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 }  // namespace
 
 std::string UsbDevicePath(Word vid, Word pid, std::u16string_view serialNumber, std::size_t position) {
@@ -32,8 +26,8 @@ std::string UsbDevicePath(Word vid, Word pid, std::u16string_view serialNumber, 
   } else {
     instance = "5&0&0&" + std::to_string(position + 1);
   }
-  return Lower("\\\\?\\usb#vid_" + FormatHex(vid, 4) + "&pid_" + FormatHex(pid, 4) + "#" + instance +
-               "#{a5dcbf10-6530-11d2-901f-00c04fb951ed}");
+  return LowerAscii("\\\\?\\usb#vid_" + FormatHex(vid, 4) + "&pid_" + FormatHex(pid, 4) + "#" + instance +
+                    "#{a5dcbf10-6530-11d2-901f-00c04fb951ed}");
 }
 
 }  // namespace n5::cp210x

@@ -1,7 +1,7 @@
 #include "cp210x/usb/Cp210xProtocol.h"
 
 #include "cp210x/DeviceText.h"
-#include "cp210x/simulated/DescriptionValues.h"
+#include "cp210x/TextCodecs.h"
 
 #include <algorithm>
 

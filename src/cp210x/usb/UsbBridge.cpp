@@ -1,6 +1,6 @@
 #include "cp210x/usb/UsbBridge.h"
 
-#include "cp210x/simulated/DescriptionValues.h"
+#include "cp210x/TextCodecs.h"
 
 #include <libusb.h>
 

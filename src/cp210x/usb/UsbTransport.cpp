@@ -1,6 +1,6 @@
 #include "cp210x/usb/UsbTransport.h"
 
-#include "cp210x/simulated/DescriptionValues.h"
+#include "cp210x/TextCodecs.h"
 
 namespace n5::cp210x::usb {
 namespace {

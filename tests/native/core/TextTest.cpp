@@ -37,6 +37,7 @@ TEST(Text, ParseHexAcceptsOnlyHexDigits) {
 
 TEST(Text, SmallRules) {
   EXPECT_EQ(UpperAscii(std::string("vid_10c4&pid_ea60\xe9")), "VID_10C4&PID_EA60\xe9");
+  EXPECT_EQ(LowerAscii("VID_10C4&PID_EA60\xc9"), "vid_10c4&pid_ea60\xc9");
   EXPECT_EQ(WithTrailingBackslash(L"C:\\a"), L"C:\\a\\");
   EXPECT_EQ(WithTrailingBackslash(L"C:\\a\\"), L"C:\\a\\");
   EXPECT_EQ(WithTrailingBackslash(L""), L"");

@@ -2,7 +2,7 @@
 
 #include "EmulatedBridge.h"
 #include "EmulatorState.h"
-#include "cp210x/simulated/DescriptionValues.h"
+#include "cp210x/TextCodecs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "EmulatedBridge.h"
 
-#include "cp210x/simulated/DescriptionValues.h"
+#include "cp210x/TextCodecs.h"
 
 #include <algorithm>
 #include <fstream>

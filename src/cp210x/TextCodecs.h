@@ -1,8 +1,7 @@
 #pragma once
-// Values of the bridge description file: hexadecimal numbers, texts (UTF-8,
-// optionally in double quotes to keep outer spaces), byte blocks as hex pairs
-// and lists of entry point names.
-#include "cp210x/EntryPointNames.h"
+// Values as the bridge's text files write them (the description of simulated
+// bridges, the backup, device paths): hexadecimal numbers, texts (UTF-8,
+// optionally in double quotes to keep outer spaces) and byte blocks as hex pairs.
 #include "cp210x/EntryPoints.h"
 
 #include <cstddef>
@@ -14,6 +13,7 @@
 
 namespace n5::cp210x {
 
+// Without the spaces and tabs at either end.
 std::string_view TrimBlanks(std::string_view text);
 
 // Hex digits with an optional 0x prefix; nullopt beyond max or for anything else.
@@ -22,10 +22,11 @@ std::optional<std::uint32_t> ParseHexNumber(std::string_view value, std::uint32_
 std::optional<std::u16string> ParseText(std::string_view value, std::size_t maxLength);
 // Exactly out.size() bytes as hex pairs; blanks between digits are ignored.
 bool ParseBlock(std::string_view value, std::span<Byte> out);
-// Entry point names separated by commas.
-std::optional<EntryPointSet> ParseEntryPoints(std::string_view value);
 
+// The lowest width hex digits of value, zero-padded: upper case in files,
+// lower case where USB ids are shown as lsusb shows them.
 std::string FormatHex(std::uint32_t value, int width);
+std::string FormatHexLower(std::uint32_t value, int width);
 std::string FormatText(std::u16string_view text);
 std::string FormatBlock(std::span<const Byte> bytes);
 

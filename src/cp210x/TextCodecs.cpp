@@ -1,20 +1,24 @@
-#include "cp210x/simulated/DescriptionValues.h"
+#include "cp210x/TextCodecs.h"
 
+#include "core/Text.h"
 #include "cp210x/DeviceText.h"
+
+#include <algorithm>
 
 namespace n5::cp210x {
 namespace {
 
-constexpr std::string_view kHexDigits = "0123456789ABCDEF";
-
-std::optional<std::uint32_t> HexDigit(char c) {
-  if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<std::uint32_t>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<std::uint32_t>(c - 'A' + 10);
-  return std::nullopt;
-}
+constexpr std::string_view kUpperDigits = "0123456789ABCDEF";
+constexpr std::string_view kLowerDigits = "0123456789abcdef";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string Digits(std::uint32_t value, int width, std::string_view digits) {
+  std::string result(static_cast<std::size_t>(width), '0');
+  for (int i = width - 1; i >= 0 && value != 0; --i, value >>= 4)
+    result[static_cast<std::size_t>(i)] = digits[value & 0xF];
+  return result;
+}
 
 }  // namespace
 
@@ -27,13 +31,10 @@ std::string_view TrimBlanks(std::string_view text) {
 std::optional<std::uint32_t> ParseHexNumber(std::string_view value, std::uint32_t max) {
   if (value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) value.remove_prefix(2);
   if (value.empty()) return std::nullopt;
-  std::uint32_t result = 0;
-  for (char c : value) {
-    const auto digit = HexDigit(c);
-    if (!digit) return std::nullopt;
-    result = result * 16 + *digit;
-    if (result > max) return std::nullopt;
-  }
+  // Leading zeros may pad a number to any width; what is left must fit in 32 bits.
+  value.remove_prefix(std::min(value.find_first_not_of('0'), value.size() - 1));
+  const auto result = n5::ParseHex(value);
+  if (!result || *result > max) return std::nullopt;
   return result;
 }
 
@@ -46,9 +47,9 @@ std::optional<std::u16string> ParseText(std::string_view value, std::size_t maxL
 
 bool ParseBlock(std::string_view value, std::span<Byte> out) {
   std::size_t digits = 0;
-  for (char c : value) {
+  for (const char& c : value) {
     if (IsBlank(c)) continue;
-    const auto digit = HexDigit(c);
+    const auto digit = n5::ParseHex(std::string_view(&c, 1));
     if (!digit || digits / 2 >= out.size()) return false;
     Byte& target = out[digits / 2];
     target = static_cast<Byte>(digits % 2 == 0 ? *digit << 4 : target | *digit);
@@ -57,26 +58,9 @@ bool ParseBlock(std::string_view value, std::span<Byte> out) {
   return digits == out.size() * 2;
 }
 
-std::optional<EntryPointSet> ParseEntryPoints(std::string_view value) {
-  EntryPointSet result;
-  while (!value.empty()) {
-    const std::size_t comma = value.find(',');
-    const std::string_view name = TrimBlanks(value.substr(0, comma));
-    value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
-    if (name.empty()) continue;
-    const auto entryPoint = EntryPointByName(name);
-    if (!entryPoint) return std::nullopt;
-    result.Add(*entryPoint);
-  }
-  return result;
-}
+std::string FormatHex(std::uint32_t value, int width) { return Digits(value, width, kUpperDigits); }
 
-std::string FormatHex(std::uint32_t value, int width) {
-  std::string result(static_cast<std::size_t>(width), '0');
-  for (int i = width - 1; i >= 0 && value != 0; --i, value >>= 4)
-    result[static_cast<std::size_t>(i)] = kHexDigits[value & 0xF];
-  return result;
-}
+std::string FormatHexLower(std::uint32_t value, int width) { return Digits(value, width, kLowerDigits); }
 
 std::string FormatText(std::u16string_view text) {
   std::string utf8 = Utf8FromText(text);
@@ -89,8 +73,8 @@ std::string FormatBlock(std::span<const Byte> bytes) {
   std::string result;
   result.reserve(bytes.size() * 2);
   for (Byte b : bytes) {
-    result.push_back(kHexDigits[b >> 4]);
-    result.push_back(kHexDigits[b & 0xF]);
+    result.push_back(kUpperDigits[b >> 4]);
+    result.push_back(kUpperDigits[b & 0xF]);
   }
   return result;
 }
