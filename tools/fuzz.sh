@@ -11,7 +11,7 @@ build=${N5_FUZZ_BUILD:-build/fuzz}
 jobs=${N5_FUZZ_JOBS:-2}
 
 targets=(fuzz_device_path fuzz_dialog_layout fuzz_installer_command_line fuzz_bridge_description
-         fuzz_version_text fuzz_text)
+         fuzz_backup fuzz_version_text fuzz_text)
 mode=long
 seconds=600
 if [[ ${1:-} == smoke ]]; then

@@ -2,6 +2,7 @@
 
 #include "cp210x/DeviceText.h"
 #include "cp210x/TextCodecs.h"
+#include "cp210x/usb/ConfigurationLayout.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -50,12 +51,8 @@ std::optional<std::vector<Byte>> Hex(std::string_view value) {
 
 std::string Check(const Backup& b) {
   const PartInfo* part = FindPart(b.partNumber);
-  if (part == nullptr) return "the saved part, " + PartName(b.partNumber) + ", is not one this program writes";
-  if (b.configuration.size() != part->configurationSize)
-    return "the saved configuration has " + std::to_string(b.configuration.size()) + " bytes; a " +
-           std::string(part->name) + " has " + std::to_string(part->configurationSize);
-  if (part->style == WriteStyle::Block && !BlockChecksumValid(b.configuration))
-    return "the saved configuration block fails its checksum";
+  if (part == nullptr || !part->Writable())
+    return "the saved part, " + PartName(b.partNumber) + ", is not one this program writes";
   if (b.deviceDescriptor[0] != kDeviceDescriptorSize || b.deviceDescriptor[1] != 0x01)
     return "the saved device descriptor is malformed";
   if (b.VendorId() != kSiliconLabsVendorId) return "the saved vendor id is not 10c4";
@@ -67,12 +64,17 @@ std::string Check(const Backup& b) {
   change.serialNumber = *serial;
   change.productString = *product;
   if (std::string problem = CheckChange(change); !problem.empty()) return "saved values: " + problem;
-  if (part->style == WriteStyle::Block) {
-    // The block is written back whole: it must hold the identity the file names.
-    const LiveDescriptors identity{b.deviceDescriptor, b.productDescriptor, b.serialDescriptor};
-    if (std::string problem = CheckBlockIdentity(b.configuration, identity); !problem.empty())
-      return "saved configuration: " + problem;
-  }
+  // Restore relies on every value sitting in its place: the file must agree with itself.
+  LiveFacts saved;
+  saved.partNumber = b.partNumber;
+  if (part->layout->lockByte != kAbsent) saved.lockByte = b.lockByte;
+  saved.descriptors = {b.deviceDescriptor, b.productDescriptor, b.serialDescriptor};
+  if (std::string problem = CheckAgainstLive(*part, b.configuration, saved); !problem.empty())
+    return "saved configuration: " + problem;
+  const ConfigurationLayout& layout = *part->layout;
+  const Byte lock = b.configuration[layout.lockByte != kAbsent ? layout.lockByte : layout.configUpdate];
+  if (LockStateOf(*part, lock) != LockState::Unlocked)
+    return "the saved configuration is locked: written back, it would lock the bridge for good";
   return {};
 }
 
@@ -82,6 +84,7 @@ Word Backup::VendorId() const { return WordAt(deviceDescriptor, 8); }
 Word Backup::ProductId() const { return WordAt(deviceDescriptor, 10); }
 std::u16string Backup::SerialNumber() const { return TextOfStringDescriptor(serialDescriptor).value_or(u""); }
 std::u16string Backup::ProductText() const { return TextOfStringDescriptor(productDescriptor).value_or(u""); }
+Identity Backup::Shown() const { return {VendorId(), ProductId(), SerialNumber(), ProductText()}; }
 
 std::uint32_t Crc32(std::string_view data) {
   std::uint32_t crc = 0xFFFFFFFFu;

@@ -4,6 +4,7 @@
 // a CRC-32 of everything before it, so that a damaged or edited file is
 // refused rather than written into a bridge.
 #include "cp210x/usb/Cp210xProtocol.h"
+#include "n5update/Identity.h"
 
 #include <ctime>
 #include <filesystem>
@@ -22,7 +23,7 @@ inline constexpr std::size_t kMaxBackupBytes = 64 * 1024;
 struct Backup {
   std::string saved;  // UTC, ISO 8601
   Byte partNumber = 0;
-  Byte lockByte = 0;
+  Byte lockByte = 0;  // as request 0x370A answered; a CP2102N's block update byte
   cp210x::usb::DeviceDescriptorBytes deviceDescriptor{};
   std::vector<Byte> serialDescriptor;  // string descriptors as the bridge served them
   std::vector<Byte> productDescriptor;
@@ -32,6 +33,7 @@ struct Backup {
   Word ProductId() const;
   std::u16string SerialNumber() const;
   std::u16string ProductText() const;
+  Identity Shown() const;
 };
 
 std::string FormatBackup(const Backup& backup);

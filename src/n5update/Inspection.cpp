@@ -1,12 +1,12 @@
 #include "n5update/Inspection.h"
 
-#include "cp210x/DeviceText.h"
-#include "cp210x/TextCodecs.h"
 #include "core/Attachment.h"
+#include "n5update/Report.h"
 
 namespace n5::update {
 
 using namespace cp210x::usb;
+using cp210x::Byte;
 
 namespace {
 
@@ -16,37 +16,74 @@ void Fail(Inspection& inspection, Verdict verdict, std::string step, UsbResult f
   inspection.failure = std::move(failure);
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
+void Refuse(Inspection& inspection, Verdict verdict, std::string problem) {
+  inspection.verdict = verdict;
+  inspection.problem = std::move(problem);
+}
+
+// Part, lock and the whole configuration, held against what the bridge shows.
+void Examine(Inspection& inspection) {
+  UsbBridge& bridge = *inspection.bridge;
+  Byte partNumber = 0;
+  if (UsbResult r = bridge.ReadPartNumber(partNumber); !r.Ok())
+    return Fail(inspection, Verdict::Unreadable, "read its part number", r);
+  inspection.partNumber = partNumber;
+  const PartInfo* part = FindPart(partNumber);
+  if (part == nullptr) return void(inspection.verdict = Verdict::UnknownPart);
+  if (part->support == PartSupport::OneTimeProgrammable) return void(inspection.verdict = Verdict::OneTimeProgrammable);
+  if (!part->Writable()) return void(inspection.verdict = Verdict::UnpublishedLayout);
+
+  if (part->layout->lockByte != kAbsent) {
+    Byte lockByte = 0;
+    if (UsbResult r = bridge.ReadLockByte(lockByte); !r.Ok())
+      return Fail(inspection, Verdict::Unreadable, "read its lock byte", r);
+    inspection.lockByte = lockByte;
+  }
+  if (UsbResult r = bridge.ReadConfiguration(*part, inspection.configuration); !r.Ok())
+    return Fail(inspection, Verdict::Unreadable, "read its whole configuration", r);
+  if (std::string problem = CheckConfiguration(*part->layout, inspection.configuration); !problem.empty())
+    return Refuse(inspection, Verdict::Unsound, problem);
+  if (part->layout->configUpdate != kAbsent) inspection.lockByte = inspection.configuration[part->layout->configUpdate];
+  inspection.factorySerial = IdentityIn(*part->layout, inspection.configuration).factorySerial;
+
+  switch (LockStateOf(*part, inspection.lockByte.value_or(0))) {
+    case LockState::Locked:
+      return void(inspection.verdict = Verdict::Locked);
+    case LockState::Unrecognised:
+      return Refuse(inspection, Verdict::Unsound,
+                    part->style == WriteStyle::Block
+                        ? "its configuration block's update byte " + Hex2(*inspection.lockByte) +
+                              " is neither enabled (ff) nor disabled (00)"
+                        : "its lock byte " + Hex2(*inspection.lockByte) + " is neither unlocked (ff) nor locked (f0)");
+    case LockState::Unlocked:
+      break;
+  }
+  if (part->number == 0x02) {
+    std::size_t answered = 0;
+    if (bridge.ReadPartNumberAnswerSize(answered).Ok()) inspection.partNumberAnswer = answered;
+  }
+  if (std::string problem = CheckAgainstLive(*part, inspection.configuration, inspection.Facts()); !problem.empty())
+    return Refuse(inspection, Verdict::NotGenuine, problem);
+  inspection.verdict = Verdict::Writable;
 }
 
 }  // namespace
 
-std::string Printable(std::u16string_view text) {
-  std::u16string safe(text);
-  for (char16_t& c : safe)
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) c = u'?';
-  return cp210x::Utf8FromText(safe);
-}
-
-std::string Quoted(const std::optional<std::u16string>& text) {
-  return text ? "\"" + Printable(*text) + "\"" : "(not read)";
-}
-
-std::string IdText(cp210x::Word vendorId, cp210x::Word productId) {
-  return Lower(cp210x::FormatHex(vendorId, 4) + ":" + cp210x::FormatHex(productId, 4));
-}
-
-std::string PermissionAdvice() {
-  return "This user may not open the bridge. Install the udev rule that comes with n5-update\n"
-         "(70-n5-update.rules, in /usr/lib/udev/rules.d or /etc/udev/rules.d), run\n"
-         "'sudo udevadm control --reload-rules', plug the attachment in again and retry;\n"
-         "or run n5-update with sudo.";
-}
-
 const PartInfo* Inspection::Part() const { return partNumber ? FindPart(*partNumber) : nullptr; }
+
+Identity Inspection::Shown() const {
+  return {entry.vendorId, entry.productId, serialNumber.value_or(u""), productText.value_or(u"")};
+}
+
+LiveFacts Inspection::Facts() const {
+  LiveFacts facts;
+  facts.partNumber = partNumber.value_or(0);
+  const PartInfo* part = Part();
+  if (part != nullptr && part->layout != nullptr && part->layout->lockByte != kAbsent) facts.lockByte = lockByte;
+  facts.partNumberAnswer = partNumberAnswer;
+  facts.descriptors = live;
+  return facts;
+}
 
 std::optional<bool> Inspection::NeedsUpdate() const {
   if (!IsReprogrammableProductId(entry.productId)) return false;
@@ -55,28 +92,37 @@ std::optional<bool> Inspection::NeedsUpdate() const {
   return !IsUpdatedIdentity(entry.vendorId, entry.productId, *serialNumber, *productText);
 }
 
+Verdict Inspection::State() const { return upToDate ? Verdict::UpToDate : verdict; }
+
 std::string Inspection::Explanation() const {
-  switch (verdict) {
+  const std::string part = PartName(partNumber.value_or(0));
+  switch (State()) {
     case Verdict::UpToDate:
       return "up to date: it already shows " + IdText(kAttachmentVendorId, kUpdatedProductId) +
              " with the N5 serial number and product text";
-    case Verdict::NeedsUpdate:
+    case Verdict::Writable:
       return "needs the update: run 'n5-update update'";
     case Verdict::NotAttachment:
-      return "not the N5 attachment (product id " + Lower(cp210x::FormatHex(entry.productId, 4)) +
-             "): this program leaves it alone";
+      return "not the N5 attachment (product id " + Hex4(entry.productId) + "): this program leaves it alone";
     case Verdict::NoAccess:
       return "permission denied: this user may not open it; see the udev rule in the README";
     case Verdict::Unreadable:
       return "cannot " + failedStep + ": " + failure.Text() + ". Unplug the attachment, plug it in again and retry";
     case Verdict::UnknownPart:
-      return "refused: the bridge is an " + PartName(partNumber.value_or(0)) +
-             ", whose configuration this program does not know how to write";
+      return "refused: the bridge is an " + part + ", whose configuration this program does not know how to write";
     case Verdict::OneTimeProgrammable:
-      return "refused: a " + PartName(partNumber.value_or(0)) +
+      return "refused: a " + part +
              " keeps its configuration in one-time programmable memory; writing it again could leave it unusable";
+    case Verdict::UnpublishedLayout:
+      return "refused: no public source gives the layout of a " + part +
+             "'s configuration memory, so it could not be backed up and checked; this program does not write it";
     case Verdict::Locked:
       return "refused: the bridge's configuration is locked and can no longer be changed by anyone";
+    case Verdict::Unsound:
+      return "refused: " + problem + ", so its configuration cannot be trusted";
+    case Verdict::NotGenuine:
+      return "refused: the bridge does not look like a genuine " + part + ": " + problem +
+             ". Where its values are kept is uncertain, so it is not written";
   }
   return {};
 }
@@ -92,8 +138,7 @@ Inspection Inspect(UsbContext& context, const BridgeEntry& entry) {
     Fail(inspection, verdict, "open it", r);
     return inspection;
   }
-  UsbBridge& bridge = *inspection.bridge;
-  if (UsbResult r = bridge.ReadLiveDescriptors(inspection.live); !r.Ok()) {
+  if (UsbResult r = inspection.bridge->ReadLiveDescriptors(inspection.live); !r.Ok()) {
     Fail(inspection, Verdict::Unreadable, "read its serial number and product text", r);
     return inspection;
   }
@@ -103,43 +148,9 @@ Inspection Inspect(UsbContext& context, const BridgeEntry& entry) {
     inspection.verdict = Verdict::NotAttachment;
     return inspection;
   }
-  cp210x::Byte partNumber = 0;
-  if (UsbResult r = bridge.ReadPartNumber(partNumber); !r.Ok()) {
-    Fail(inspection, Verdict::Unreadable, "read its part number", r);
-    return inspection;
-  }
-  inspection.partNumber = partNumber;
-  const PartInfo* part = FindPart(partNumber);
-  if (part == nullptr) {
-    inspection.verdict = Verdict::UnknownPart;
-    return inspection;
-  }
-  if (part->oneTimeProgrammable) {
-    inspection.verdict = Verdict::OneTimeProgrammable;
-    return inspection;
-  }
-  cp210x::Byte lockByte = 0;
-  if (UsbResult r = bridge.ReadLockByte(lockByte); !r.Ok()) {
-    Fail(inspection, Verdict::Unreadable, "read its lock byte", r);
-    return inspection;
-  }
-  inspection.lockByte = lockByte;
-  switch (LockStateOf(lockByte)) {
-    case LockState::Locked:
-      inspection.verdict = Verdict::Locked;
-      return inspection;
-    case LockState::Unrecognised:
-      Fail(inspection, Verdict::Unreadable, "tell whether it is locked",
-           UsbResult{UsbError::Other, "its lock byte " + Lower(cp210x::FormatHex(lockByte, 2)) +
-                                          " is neither unlocked (ff) nor locked (f0)"});
-      return inspection;
-    case LockState::Unlocked:
-      break;
-  }
-  inspection.verdict =
-      IsUpdatedIdentity(entry.vendorId, entry.productId, *inspection.serialNumber, *inspection.productText)
-          ? Verdict::UpToDate
-          : Verdict::NeedsUpdate;
+  inspection.upToDate =
+      IsUpdatedIdentity(entry.vendorId, entry.productId, *inspection.serialNumber, *inspection.productText);
+  Examine(inspection);
   return inspection;
 }
 

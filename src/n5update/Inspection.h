@@ -2,7 +2,9 @@
 // What n5-update finds out about one bridge before it decides anything, and
 // the verdict the rules give it. Only the attachment's identities are sent
 // vendor requests; any other device is read from its descriptors alone.
+#include "cp210x/usb/ConfigurationLayout.h"
 #include "cp210x/usb/UsbBridge.h"
+#include "n5update/Identity.h"
 
 #include <memory>
 #include <optional>
@@ -11,30 +13,42 @@
 namespace n5::update {
 
 enum class Verdict {
-  UpToDate,
-  NeedsUpdate,
+  UpToDate,       // shows the new identity: nothing is written, whatever else was found
+  Writable,       // every check passed: it may be written
   NotAttachment,  // another product id: left alone
   NoAccess,
   Unreadable,
   UnknownPart,
   OneTimeProgrammable,
+  UnpublishedLayout,
   Locked,
+  Unsound,     // its configuration, or its lock byte, is not what a sound part holds
+  NotGenuine,  // its configuration does not hold what it shows on the USB
 };
 
 struct Inspection {
   cp210x::usb::BridgeEntry entry;
   std::unique_ptr<cp210x::usb::UsbBridge> bridge;  // open unless it could not be opened
+  // What the checks found; State() gives the verdict shown.
   Verdict verdict = Verdict::Unreadable;
-  // For NoAccess and Unreadable: what failed, and how.
+  bool upToDate = false;
+  // For NoAccess and Unreadable: what failed, and how; for Unsound and NotGenuine: why.
   std::string failedStep;
   cp210x::usb::UsbResult failure;
+  std::string problem;
   cp210x::usb::LiveDescriptors live;
   std::optional<std::u16string> serialNumber;
   std::optional<std::u16string> productText;
   std::optional<cp210x::Byte> partNumber;
-  std::optional<cp210x::Byte> lockByte;
+  std::optional<cp210x::Byte> lockByte;  // CP2102N: its block's configuration update byte
+  std::optional<std::size_t> partNumberAnswer;
+  std::vector<cp210x::Byte> configuration;  // the whole configuration, once read
+  bool factorySerial = false;               // CP2102N serving its factory serial number
 
+  Verdict State() const;
   const cp210x::usb::PartInfo* Part() const;
+  Identity Shown() const;
+  cp210x::usb::LiveFacts Facts() const;
   // Whether the bridge needs the update; nullopt when that cannot be told.
   std::optional<bool> NeedsUpdate() const;
   // One sentence: why this verdict, and for a refusal what the user can do.
@@ -42,11 +56,5 @@ struct Inspection {
 };
 
 Inspection Inspect(cp210x::usb::UsbContext& context, const cp210x::usb::BridgeEntry& entry);
-
-// For terminals: control characters (an answer may hold escape sequences) become '?'.
-std::string Printable(std::u16string_view text);
-std::string Quoted(const std::optional<std::u16string>& text);
-std::string IdText(cp210x::Word vendorId, cp210x::Word productId);
-std::string PermissionAdvice();
 
 }  // namespace n5::update

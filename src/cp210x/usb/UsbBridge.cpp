@@ -1,6 +1,7 @@
 #include "cp210x/usb/UsbBridge.h"
 
 #include "cp210x/TextCodecs.h"
+#include "cp210x/usb/ConfigurationLayout.h"
 
 #include <libusb.h>
 
@@ -243,12 +244,32 @@ UsbResult UsbBridge::ReadPartNumber(Byte& partNumber) {
   return {};
 }
 
+UsbResult UsbBridge::ReadPartNumberAnswerSize(std::size_t& received) {
+  std::array<Byte, 2> data{};
+  return In(kReadPartNumber, data, received);
+}
+
 UsbResult UsbBridge::ReadLockByte(Byte& lockByte) {
   std::array<Byte, 1> data{};
   std::size_t received = 0;
   if (UsbResult r = In(kReadLock, data, received); !r.Ok()) return r;
   if (received != 1) return Problem(UsbError::Short, "the bridge sent no lock byte");
   lockByte = data[0];
+  return {};
+}
+
+UsbResult UsbBridge::ReadLockState(const PartInfo& part, LockState& state) {
+  Byte lockByte = 0;
+  if (part.style == WriteStyle::Block && part.layout != nullptr) {
+    std::vector<Byte> block;
+    if (UsbResult r = ReadConfiguration(part, block); !r.Ok()) return r;
+    if (std::string problem = CheckConfiguration(*part.layout, block); !problem.empty())
+      return Problem(UsbError::Other, problem);
+    lockByte = block[part.layout->configUpdate];
+  } else if (UsbResult r = ReadLockByte(lockByte); !r.Ok()) {
+    return r;
+  }
+  state = LockStateOf(part, lockByte);
   return {};
 }
 
@@ -291,8 +312,7 @@ UsbResult UsbBridge::ReadLiveDescriptors(LiveDescriptors& live) {
 }
 
 UsbResult UsbBridge::WriteIdentity(const PartInfo& part, const IdentityChange& change) {
-  if (part.oneTimeProgrammable)
-    return Problem(UsbError::Refused, std::string(part.name) + " memory can be written only once");
+  if (!part.Writable()) return Problem(UsbError::Refused, "this library does not write a " + std::string(part.name));
   if (std::string problem = CheckChange(change); !problem.empty()) return Problem(UsbError::Refused, problem);
   // The part decides the requests: it must still be the part the caller named.
   Byte partNumber = 0;
@@ -301,12 +321,10 @@ UsbResult UsbBridge::WriteIdentity(const PartInfo& part, const IdentityChange& c
     return Problem(UsbError::Refused, "the bridge is a " + PartName(partNumber) + ", not a " + std::string(part.name));
   if (part.style == WriteStyle::Block) {
     std::vector<Byte> block;
-    LiveDescriptors live;
     if (UsbResult r = ReadConfiguration(part, block); !r.Ok()) return r;
-    if (UsbResult r = ReadLiveDescriptors(live); !r.Ok()) return r;
-    if (std::string problem = EditBlock(block, live, change); !problem.empty())
+    if (std::string problem = CheckConfiguration(*part.layout, block); !problem.empty())
       return Problem(UsbError::Refused, problem);
-    return WriteBlock(part, block);
+    return WriteBlock(part, ApplyChange(*part.layout, block, change));
   }
   if (change.vendorId)
     if (UsbResult r = Out(kWriteVendorId, *change.vendorId, {}); !r.Ok()) return r;
@@ -320,8 +338,15 @@ UsbResult UsbBridge::WriteIdentity(const PartInfo& part, const IdentityChange& c
 }
 
 UsbResult UsbBridge::WriteBlock(const PartInfo& part, std::span<const Byte> block) {
-  if (part.style != WriteStyle::Block || block.size() != part.configurationSize || !BlockChecksumValid(block))
-    return Problem(UsbError::Refused, "not a configuration block of a " + std::string(part.name));
+  if (part.style != WriteStyle::Block || !part.Writable() || !CheckConfiguration(*part.layout, block).empty())
+    return Problem(UsbError::Refused, "not a sound configuration block of a " + std::string(part.name));
+  // The block's own update byte decides whether it may be written, now and after.
+  std::vector<Byte> present;
+  if (UsbResult r = ReadConfiguration(part, present); !r.Ok()) return r;
+  const std::size_t update = part.layout->configUpdate;
+  if (LockStateOf(part, present[update]) != LockState::Unlocked ||
+      LockStateOf(part, block[update]) != LockState::Unlocked)
+    return Problem(UsbError::Refused, "the configuration block is locked, or the new one would lock it");
   if (UsbResult r = Out(kWriteBlock, 0, block); !r.Ok()) return r;
   std::vector<Byte> stored;
   if (UsbResult r = ReadConfiguration(part, stored); !r.Ok()) return r;

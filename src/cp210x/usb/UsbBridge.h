@@ -93,18 +93,25 @@ class UsbBridge {
   const BridgeEntry& Entry() const { return entry_; }
 
   UsbResult ReadPartNumber(Byte& partNumber);
+  // The part number request with room for two bytes, as the Linux kernel's
+  // driver sends it to a CP2102: how many bytes came back.
+  UsbResult ReadPartNumberAnswerSize(std::size_t& received);
+  // The CP2102 and CP2103 answer it; no public source shows a CP2102N doing so.
   UsbResult ReadLockByte(Byte& lockByte);
+  // Locked or not, where the part keeps it: the lock byte, or the CP2102N's block.
+  UsbResult ReadLockState(const PartInfo& part, LockState& state);
   // The whole configuration as the part's read gives it: exactly part.configurationSize bytes.
   UsbResult ReadConfiguration(const PartInfo& part, std::vector<Byte>& configuration);
   // The raw string descriptor at index in the bridge's first language; empty for index 0.
   UsbResult ReadStringDescriptor(Byte index, std::vector<Byte>& descriptor);
   UsbResult ReadLiveDescriptors(LiveDescriptors& live);
 
-  // Writes in the part's style; refuses a part that is unknown or one-time
-  // programmable, and a change the bridge cannot hold, before sending anything.
+  // Writes in the part's style, each value in its published place; refuses a
+  // part that is not writable, a locked block and a change the bridge cannot
+  // hold before sending anything.
   UsbResult WriteIdentity(const PartInfo& part, const IdentityChange& change);
-  // Block parts: the whole block, whose checksum must hold; read back to
-  // confirm that the bridge stored it.
+  // Block parts: the whole block, which must be sound and leave the block
+  // writable; read back to confirm that the bridge stored it.
   UsbResult WriteBlock(const PartInfo& part, std::span<const Byte> block);
 
   // A USB port reset; the bridge re-enumerates with its new identity, and this

@@ -82,9 +82,12 @@ Status UsbConnection::ReadField(Field field, BridgeConfig& config) {
     case Field::PartNumber:
       return StatusOf(bridge_->ReadPartNumber(config.partNumber));
     case Field::LockValue: {
-      Byte lockByte = 0;
-      if (const UsbResult result = bridge_->ReadLockByte(lockByte); !result.Ok()) return StatusOf(result);
-      const LockState state = LockStateOf(lockByte);
+      Byte partNumber = 0;
+      if (const UsbResult result = bridge_->ReadPartNumber(partNumber); !result.Ok()) return StatusOf(result);
+      const PartInfo* part = FindPart(partNumber);
+      if (part == nullptr) return kFunctionNotSupported;
+      LockState state = LockState::Unrecognised;
+      if (const UsbResult result = bridge_->ReadLockState(*part, state); !result.Ok()) return StatusOf(result);
       if (state == LockState::Unrecognised) return kCommandFailed;
       config.lockValue = state == LockState::Unlocked ? kUnlockedValue : kLockedValue;
       return kSuccess;
@@ -114,12 +117,12 @@ Status UsbConnection::WriteField(Field field, const BridgeConfig& config) {
       return kFunctionNotSupported;
   }
   Byte partNumber = 0;
-  Byte lockByte = 0;
   if (const UsbResult result = bridge_->ReadPartNumber(partNumber); !result.Ok()) return StatusOf(result);
   const PartInfo* part = FindPart(partNumber);
-  if (part == nullptr) return kFunctionNotSupported;
-  if (const UsbResult result = bridge_->ReadLockByte(lockByte); !result.Ok()) return StatusOf(result);
-  if (LockStateOf(lockByte) != LockState::Unlocked) return kDeviceIoFailed;
+  if (part == nullptr || !part->Writable()) return kFunctionNotSupported;
+  LockState state = LockState::Unrecognised;
+  if (const UsbResult result = bridge_->ReadLockState(*part, state); !result.Ok()) return StatusOf(result);
+  if (state != LockState::Unlocked) return kDeviceIoFailed;
   if (!CheckChange(change).empty()) return kInvalidParameter;
   return StatusOf(bridge_->WriteIdentity(*part, change));
 }

@@ -88,11 +88,11 @@ TEST_F(UsbTransportTest, ReadsPartLockStringsAndTheWholeConfiguration) {
     ASSERT_NE(bridge, nullptr);
 
     Byte part = 0;
-    Byte lock = 0;
+    LockState lock = LockState::Unrecognised;
     ASSERT_TRUE(bridge->ReadPartNumber(part).Ok());
-    ASSERT_TRUE(bridge->ReadLockByte(lock).Ok());
+    ASSERT_TRUE(bridge->ReadLockState(*FindPart(partNumber), lock).Ok());
     EXPECT_EQ(part, partNumber);
-    EXPECT_EQ(lock, kLockByteUnlocked);
+    EXPECT_EQ(lock, LockState::Unlocked);
     LiveDescriptors live;
     ASSERT_TRUE(bridge->ReadLiveDescriptors(live).Ok());
     EXPECT_EQ(TextOfStringDescriptor(live.serialNumber), u"S\u00e9rie 7");
@@ -144,8 +144,9 @@ TEST_F(UsbTransportTest, RefusesBeforeSendingAnything) {
   IdentityChange zeroPid;
   zeroPid.productId = 0;
   const Case cases[] = {
-      {0x04, 0x04, Update(), "only once"},
-      {0x09, 0x09, Update(), "only once"},
+      {0x01, 0x01, Update(), "does not write a CP2101"},
+      {0x04, 0x04, Update(), "does not write a CP2104"},
+      {0x09, 0x09, Update(), "does not write a CP2109"},
       {0x02, 0x02, zeroPid, "never written"},
       {0x02, 0x03, Update(), "not a CP2103"},
   };
@@ -171,8 +172,8 @@ TEST_F(UsbTransportTest, FailuresComeBackAsTheirKind) {
   EXPECT_EQ(bridge->WriteIdentity(*FindPart(0x02), Update()).error, UsbError::Stall);
   // A stalled write stops the sequence; what was written stays written.
   const EmulatedBridge stored = state_.Read()[0];
-  EXPECT_EQ(stored.memory[emulated::kImageIds + 2], 0x61);
-  EXPECT_EQ(TextOfStringDescriptor(std::span<const Byte>(stored.memory).subspan(0, stored.memory[0])), u"x");
+  EXPECT_EQ(stored.memory[emulated::kEepromProductId], 0x61);
+  EXPECT_EQ(TextOfStringDescriptor(std::span<const Byte>(stored.memory).subspan(emulated::kEepromProduct, 4)), u"x");
 
   EmulatedBridge denied = MakeBridge(0x02, 0xEA60, u"1", u"x");
   denied.failing = {"access"};
@@ -241,9 +242,10 @@ TEST_F(UsbTransportTest, ManufacturingLibraryReprogramsThroughTheTransport) {
 }
 
 TEST_F(UsbTransportTest, ManufacturingLibraryCannotWriteALockedOrUnknownBridge) {
-  for (auto [partNumber, lockByte] : {std::pair<Byte, Byte>{0x02, kLockByteLocked}, {0x02, 0x00}, {0x42, 0xFF}}) {
+  for (auto [partNumber, lockByte] :
+       {std::pair<Byte, Byte>{0x02, kLockByteLocked}, {0x02, 0x00}, {0x20, kConfigUpdateDisabled}, {0x42, 0xFF}}) {
     EmulatedBridge bridge = MakeBridge(partNumber, 0xEA60, u"1", u"x");
-    bridge.lockByte = lockByte;
+    bridge.SetLock(lockByte);
     state_.Write({bridge});
     auto context = Context();
     UsbTransport transport(*context);

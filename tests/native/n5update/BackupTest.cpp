@@ -20,7 +20,8 @@ Backup BackupOf(const emulated::EmulatedBridge& bridge) {
   Backup backup;
   backup.saved = "2024-01-02T03:04:05Z";
   backup.partNumber = bridge.partNumber;
-  backup.lockByte = bridge.lockByte;
+  backup.lockByte =
+      bridge.IsBlockPart() ? bridge.memory[emulated::kBlockConfigUpdate] : bridge.memory[emulated::kEepromLock];
   backup.deviceDescriptor = bridge.DeviceDescriptor();
   backup.serialDescriptor = StringDescriptor(bridge.serialNumber);
   backup.productDescriptor = StringDescriptor(bridge.product);
@@ -85,6 +86,9 @@ TEST(Backup, RefusesDamagedOrImplausibleFiles) {
       {"product id 0", Reseal(Replace(perField, "C41060EA", "C4100000")), "0000 or ffff"},
       {"bad string", Reseal(Replace(perField, "serial-number = 0603", "serial-number = 0803")), "malformed"},
       {"block checksum", spoiledBlock, "fails its checksum"},
+      {"unpublished layout", Reseal(Replace(perField, "part = 02", "part = 01")), "not one this program writes"},
+      {"locked", Reseal(Replace(Replace(perField, "lock = FF", "lock = F0"), image, image.substr(0, 2046) + "F0")),
+       "locked"},
       {"oversize", std::string(kMaxBackupBytes + 1, '#'), "larger"},
   };
   for (const Case& c : cases) {
@@ -94,12 +98,19 @@ TEST(Backup, RefusesDamagedOrImplausibleFiles) {
   }
 }
 
-TEST(Backup, BlockMustHoldTheIdentityTheFileNames) {
+TEST(Backup, TheConfigurationMustHoldTheIdentityTheFileNames) {
   Backup backup = BackupOf(emulated::MakeBridge(0x21, 0xEA60, u"A1", u"N5"));
   backup.serialDescriptor = StringDescriptor(u"B2");
   std::string error;
   EXPECT_FALSE(ParseBackup(FormatBackup(backup), error));
-  EXPECT_NE(error.find("serial number does not occur"), std::string::npos) << error;
+  EXPECT_NE(error.find("serial number in its memory"), std::string::npos) << error;
+
+  // A CP2102N serving its factory serial number: the block's own slot is not it.
+  emulated::EmulatedBridge factory = emulated::MakeBridge(0x21, 0xEA60, u"A1", u"N5");
+  factory.UseFactorySerial();
+  const auto parsed = ParseBackup(FormatBackup(BackupOf(factory)), error);
+  ASSERT_TRUE(parsed) << error;
+  EXPECT_EQ(parsed->SerialNumber(), factory.factorySerial);
 }
 
 TEST(Backup, FileNamesAreSafeAndNamedBySerialNumberAndTime) {

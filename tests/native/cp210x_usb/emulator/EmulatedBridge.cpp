@@ -9,10 +9,6 @@
 namespace n5::cp210x::usb::emulated {
 namespace {
 
-constexpr std::size_t kImageSize = 1024;
-constexpr std::size_t kImageSlotSize = 256;
-constexpr std::size_t kSerialSlotSize = 128;
-constexpr std::size_t kManufacturerSlotSize = 130;
 constexpr std::size_t kMaxStateBytes = 1 << 20;
 
 // Settings the emulator does not model, never zero, so that a write that
@@ -23,7 +19,7 @@ void FillOtherSettings(std::vector<Byte>& memory, std::size_t from, std::size_t 
 
 void PutSlot(std::vector<Byte>& memory, std::size_t at, std::size_t size, std::u16string_view text) {
   std::fill_n(memory.begin() + static_cast<std::ptrdiff_t>(at), size, Byte{0});
-  const std::vector<Byte> descriptor = StringDescriptor(text.substr(0, (size - 2) / 2));
+  const std::vector<Byte> descriptor = StringDescriptor(text.substr(0, (std::min<std::size_t>(size, 255) - 2) / 2));
   std::copy(descriptor.begin(), descriptor.end(), memory.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
@@ -34,6 +30,11 @@ std::u16string SlotText(const std::vector<Byte>& memory, std::size_t at, std::si
 
 Word WordAt(const std::vector<Byte>& memory, std::size_t at) {
   return static_cast<Word>(memory[at] | (memory[at + 1] << 8));
+}
+
+void PutWord(std::vector<Byte>& memory, std::size_t at, Word value) {
+  memory[at] = static_cast<Byte>(value & 0xFF);
+  memory[at + 1] = static_cast<Byte>(value >> 8);
 }
 
 std::string PortsText(const std::vector<Byte>& ports) {
@@ -56,11 +57,11 @@ std::optional<std::vector<Byte>> ParsePorts(std::string_view value) {
   return ports;
 }
 
-std::optional<Byte> ParseDecimalByte(std::string_view value) {
-  if (value.empty() || value.size() > 3 || value.find_first_not_of("0123456789") != std::string_view::npos)
+std::optional<unsigned> ParseDecimal(std::string_view value, unsigned max) {
+  if (value.empty() || value.size() > 5 || value.find_first_not_of("0123456789") != std::string_view::npos)
     return std::nullopt;
-  const int n = std::stoi(std::string(value));
-  return n > 255 ? std::nullopt : std::optional<Byte>(static_cast<Byte>(n));
+  const unsigned long n = std::stoul(std::string(value));
+  return n > max ? std::nullopt : std::optional<unsigned>(static_cast<unsigned>(n));
 }
 
 std::string_view AfterResetName(AfterReset value) {
@@ -75,24 +76,30 @@ std::string_view AfterResetName(AfterReset value) {
   return "normal";
 }
 
+bool ApplyFlag(std::string_view value, bool& target) {
+  target = value == "yes";
+  return value == "yes" || value == "no";
+}
+
 bool Apply(EmulatedBridge& bridge, const std::string& key, std::string_view value, bool& hasMemory) {
   const auto hex = [&](std::uint32_t max) { return ParseHexNumber(value, max); };
-  if (key == "bus" || key == "address") {
-    const auto n = ParseDecimalByte(value);
-    if (n) (key == "bus" ? bridge.bus : bridge.address) = *n;
-    return n.has_value();
+  if (key == "bus" || key == "address" || key == "replug-in" || key == "replug-left") {
+    const auto n = ParseDecimal(value, key == "bus" || key == "address" ? 255 : 1000);
+    if (!n) return false;
+    if (key == "bus") bridge.bus = static_cast<Byte>(*n);
+    if (key == "address") bridge.address = static_cast<Byte>(*n);
+    if (key == "replug-in") bridge.replugIn = *n;
+    if (key == "replug-left") bridge.replugLeft = *n;
+    return true;
   }
-  if (key == "ports") {
+  if (key == "ports" || key == "replug-port") {
     auto ports = ParsePorts(value);
-    if (ports) bridge.ports = std::move(*ports);
+    if (ports) (key == "ports" ? bridge.ports : bridge.replugPort) = std::move(*ports);
     return ports.has_value();
   }
-  if (key == "part" || key == "lock" || key == "interface-class") {
+  if (key == "part" || key == "interface-class") {
     const auto n = hex(0xFF);
-    if (n)
-      (key == "part"   ? bridge.partNumber
-       : key == "lock" ? bridge.lockByte
-                       : bridge.interfaceClass) = static_cast<Byte>(*n);
+    if (n) (key == "part" ? bridge.partNumber : bridge.interfaceClass) = static_cast<Byte>(*n);
     return n.has_value();
   }
   if (key == "vid" || key == "pid") {
@@ -100,10 +107,13 @@ bool Apply(EmulatedBridge& bridge, const std::string& key, std::string_view valu
     if (n) (key == "vid" ? bridge.vid : bridge.pid) = static_cast<Word>(*n);
     return n.has_value();
   }
-  if (key == "serial" || key == "product") {
+  if (key == "serial" || key == "product" || key == "factory-serial") {
     auto text = ParseText(value, 126);
-    if (text) (key == "serial" ? bridge.serialNumber : bridge.product) = std::move(*text);
-    return text.has_value();
+    if (!text) return false;
+    (key == "serial"    ? bridge.serialNumber
+     : key == "product" ? bridge.product
+                        : bridge.factorySerial) = std::move(*text);
+    return true;
   }
   if (key == "memory") {
     bridge.memory.assign(TrimBlanks(value).size() / 2, 0);
@@ -124,10 +134,8 @@ bool Apply(EmulatedBridge& bridge, const std::string& key, std::string_view valu
       if (value == AfterResetName(v)) return bridge.afterReset = v, true;
     return false;
   }
-  if (key == "present") {
-    bridge.present = value == "yes";
-    return value == "yes" || value == "no";
-  }
+  if (key == "present") return ApplyFlag(value, bridge.present);
+  if (key == "unplugged") return ApplyFlag(value, bridge.unplugged);
   if (key == "writes") {
     const auto n = hex(0xFFFFFFFF);
     if (n) bridge.writes = *n;
@@ -138,9 +146,24 @@ bool Apply(EmulatedBridge& bridge, const std::string& key, std::string_view valu
 
 }  // namespace
 
-bool EmulatedBridge::IsBlockPart() const {
-  const PartInfo* part = FindPart(partNumber);
-  return part != nullptr && part->style == WriteStyle::Block;
+void SealEmulatedBlock(std::vector<Byte>& block) {
+  unsigned sum1 = 0xFF;
+  unsigned sum2 = 0xFF;
+  for (std::size_t i = 0; i < kBlockChecksum; ++i) {
+    sum1 += block[i];
+    sum1 = (sum1 & 0xFF) + (sum1 >> 8);
+    sum2 += sum1;
+    sum2 = (sum2 & 0xFF) + (sum2 >> 8);
+  }
+  block[kBlockChecksum] = static_cast<Byte>(sum2);
+  block[kBlockChecksum + 1] = static_cast<Byte>(sum1);
+}
+
+bool EmulatedBlockSealed(std::span<const Byte> block) {
+  if (block.size() != kBlockSize) return false;
+  std::vector<Byte> copy(block.begin(), block.end());
+  SealEmulatedBlock(copy);
+  return std::equal(copy.begin(), copy.end(), block.begin());
 }
 
 DeviceDescriptorBytes EmulatedBridge::DeviceDescriptor() const {
@@ -167,42 +190,66 @@ DeviceDescriptorBytes EmulatedBridge::DeviceDescriptor() const {
 void EmulatedBridge::BuildMemory() {
   if (IsBlockPart()) {
     memory.assign(kBlockSize, 0);
-    FillOtherSettings(memory, 0, kBlockDeviceDescriptor);
-    memory[0] = 0x02, memory[1] = 0xA6;
+    PutWord(memory, 0, static_cast<Word>(kBlockSize));
+    memory[2] = 0x01;                   // configuration version
+    memory[3] = 0xFF;                   // boot loader enabled
+    memory[kBlockConfigUpdate] = 0xFF;  // configuration may be written
     const DeviceDescriptorBytes device = DeviceDescriptor();
-    std::copy(device.begin(), device.end(), memory.begin() + kBlockDeviceDescriptor);
-    FillOtherSettings(memory, kBlockDeviceDescriptor + device.size(), kBlockLanguage);
+    std::copy(device.begin(), device.end(), memory.begin() + kBlockDevice);
+    FillOtherSettings(memory, kBlockDevice + device.size(), kBlockLanguage);
     const std::array<Byte, 4> language = {0x04, 0x03, 0x09, 0x04};
     std::copy(language.begin(), language.end(), memory.begin() + kBlockLanguage);
-    PutSlot(memory, kBlockManufacturerSlot, kManufacturerSlotSize, u"Silicon Labs");
-    PutSlot(memory, kBlockProductSlot, kImageSlotSize, product);
-    PutSlot(memory, kBlockSerialSlot, kSerialSlotSize, serialNumber);
-    FillOtherSettings(memory, kBlockOtherSettings, kBlockSize - 2);
-    SealBlock(memory);
+    PutSlot(memory, kBlockManufacturer, 130, u"Silicon Labs");
+    PutSlot(memory, kBlockProduct, 258, product);
+    PutSlot(memory, kBlockSerial, 130, serialNumber);
+    FillOtherSettings(memory, kBlockPortSettings, kBlockChecksum);
+    SealEmulatedBlock(memory);
     return;
   }
-  memory.assign(kImageSize, 0);
-  PutSlot(memory, kImageProductSlot, kImageSlotSize, product);
-  PutSlot(memory, kImageSerialSlot, kSerialSlotSize, serialNumber);
-  memory[kImageIds] = static_cast<Byte>(vid & 0xFF), memory[kImageIds + 1] = static_cast<Byte>(vid >> 8);
-  memory[kImageIds + 2] = static_cast<Byte>(pid & 0xFF), memory[kImageIds + 3] = static_cast<Byte>(pid >> 8);
-  FillOtherSettings(memory, kImageIds + 4, kImageSize);
+  if (partNumber == 0x01) {
+    memory.assign(kCp2101Size, 0);
+    FillOtherSettings(memory, 0, kCp2101Size);
+    return;
+  }
+  memory.assign(kEepromSize, 0);
+  FillOtherSettings(memory, 0, kEepromSize);
+  memory[kEepromPartNumber] = partNumber;
+  PutSlot(memory, kEepromProduct, 255, product);
+  PutSlot(memory, kEepromSerial, 128, serialNumber);
+  PutWord(memory, kEepromVendorId, vid);
+  PutWord(memory, kEepromProductId, pid);
+  memory[kEepromLock] = 0xFF;
 }
 
 void EmulatedBridge::TakeIdentityFromMemory() {
-  if (IsBlockPart()) {
-    if (memory.size() != kBlockSize) return;
-    vid = WordAt(memory, kBlockDeviceDescriptor + 8);
-    pid = WordAt(memory, kBlockDeviceDescriptor + 10);
-    product = SlotText(memory, kBlockProductSlot, kImageSlotSize);
-    serialNumber = SlotText(memory, kBlockSerialSlot, kSerialSlotSize);
-    return;
+  const std::u16string served = product;
+  if (IsBlockPart() && memory.size() == kBlockSize) {
+    vid = WordAt(memory, kBlockDevice + 8);
+    pid = WordAt(memory, kBlockDevice + 10);
+    product = SlotText(memory, kBlockProduct, 258);
+    serialNumber = memory[kBlockFactorySerialFlag] != 0 ? factorySerial : SlotText(memory, kBlockSerial, 130);
+  } else if (IsEepromPart() && memory.size() == kEepromSize) {
+    vid = WordAt(memory, kEepromVendorId);
+    pid = WordAt(memory, kEepromProductId);
+    product = SlotText(memory, kEepromProduct, 255);
+    serialNumber = SlotText(memory, kEepromSerial, 128);
   }
-  if (memory.size() != kImageSize) return;
-  vid = WordAt(memory, kImageIds);
-  pid = WordAt(memory, kImageIds + 2);
-  product = SlotText(memory, kImageProductSlot, kImageSlotSize);
-  serialNumber = SlotText(memory, kImageSerialSlot, kSerialSlotSize);
+  if (Fails("stale-product")) product = served;
+}
+
+void EmulatedBridge::SetLock(Byte value) {
+  if (IsBlockPart()) {
+    memory[kBlockConfigUpdate] = value;
+    SealEmulatedBlock(memory);
+  } else if (IsEepromPart()) {
+    memory[kEepromLock] = value;
+  }
+}
+
+void EmulatedBridge::UseFactorySerial() {
+  memory[kBlockFactorySerialFlag] = 0xFF;
+  SealEmulatedBlock(memory);
+  serialNumber = factorySerial;
 }
 
 EmulatedBridge MakeBridge(Byte partNumber, Word pid, std::u16string serialNumber, std::u16string product) {
@@ -221,15 +268,18 @@ std::string FormatState(const std::vector<EmulatedBridge>& bridges) {
     text += "[bridge]\n";
     text += "bus = " + std::to_string(b.bus) + "\naddress = " + std::to_string(b.address) +
             "\nports = " + PortsText(b.ports) + "\n";
-    text += "part = " + FormatHex(b.partNumber, 2) + "\nlock = " + FormatHex(b.lockByte, 2) +
-            "\ninterface-class = " + FormatHex(b.interfaceClass, 2) + "\n";
+    text += "part = " + FormatHex(b.partNumber, 2) + "\ninterface-class = " + FormatHex(b.interfaceClass, 2) + "\n";
     text += "vid = " + FormatHex(b.vid, 4) + "\npid = " + FormatHex(b.pid, 4) + "\n";
     text += "serial = " + FormatText(b.serialNumber) + "\nproduct = " + FormatText(b.product) + "\n";
+    text += "factory-serial = " + FormatText(b.factorySerial) + "\n";
     text += "memory = " + FormatBlock(b.memory) + "\n";
     std::string failing;
     for (const std::string& f : b.failing) failing += (failing.empty() ? "" : ", ") + f;
     text += "fail = " + failing + "\nafter-reset = " + std::string(AfterResetName(b.afterReset)) + "\n";
-    text += std::string("present = ") + (b.present ? "yes" : "no") + "\nwrites = " + FormatHex(b.writes, 8) + "\n\n";
+    text += std::string("present = ") + (b.present ? "yes" : "no") + "\nwrites = " + FormatHex(b.writes, 8) + "\n";
+    text += "replug-in = " + std::to_string(b.replugIn) + "\nreplug-left = " + std::to_string(b.replugLeft) + "\n";
+    if (!b.replugPort.empty()) text += "replug-port = " + PortsText(b.replugPort) + "\n";
+    text += std::string("unplugged = ") + (b.unplugged ? "yes" : "no") + "\n\n";
   }
   return text;
 }

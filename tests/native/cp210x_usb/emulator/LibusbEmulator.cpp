@@ -102,12 +102,23 @@ int StringRequest(const EmulatedBridge& bridge, Word value, unsigned char* data,
   return Copy(StringDescriptor(text), data, length);
 }
 
+Byte LockByte(const EmulatedBridge& bridge) {
+  if (bridge.IsBlockPart()) return bridge.memory.size() == kBlockSize ? bridge.memory[kBlockConfigUpdate] : 0;
+  if (bridge.IsEepromPart()) return bridge.memory.size() == kEepromSize ? bridge.memory[kEepromLock] : 0;
+  return 0xFF;
+}
+
 int VendorRead(EmulatedBridge& bridge, libusb_context& context, Word value, unsigned char* data, std::uint16_t length) {
   switch (value) {
     case kReadPartNumber:
-      return bridge.Fails("read-part") ? LIBUSB_ERROR_PIPE : Copy(std::array<Byte, 1>{bridge.partNumber}, data, length);
+      if (bridge.Fails("read-part")) return LIBUSB_ERROR_PIPE;
+      // A genuine CP2102 fills a two-byte request; the kernel notes clones that send one byte.
+      if (bridge.Fails("clone")) return Copy(std::array<Byte, 1>{bridge.partNumber}, data, length);
+      return Copy(std::array<Byte, 2>{bridge.partNumber, 0x00}, data, length);
     case kReadLock:
-      return bridge.Fails("read-lock") ? LIBUSB_ERROR_PIPE : Copy(std::array<Byte, 1>{bridge.lockByte}, data, length);
+      // No public source shows a CP2102N answering it.
+      if (bridge.Fails("read-lock") || bridge.IsBlockPart()) return LIBUSB_ERROR_PIPE;
+      return Copy(std::array<Byte, 1>{LockByte(bridge)}, data, length);
     case kReadConfiguration:
     case kReadBlock:
       if (bridge.Fails("read-configuration") || bridge.IsBlockPart() != (value == kReadBlock)) return LIBUSB_ERROR_PIPE;
@@ -115,14 +126,14 @@ int VendorRead(EmulatedBridge& bridge, libusb_context& context, Word value, unsi
     case kWriteVendorId:
     case kWriteProductId: {
       // A vendor read of an id has been seen to act as a write of zero.
-      const std::size_t offset = value == kWriteVendorId ? 0 : 2;
+      const std::size_t offset = value == kWriteVendorId ? 8 : 10;
       if (bridge.IsBlockPart()) {
-        bridge.memory[kBlockDeviceDescriptor + 8 + offset] = 0;
-        bridge.memory[kBlockDeviceDescriptor + 9 + offset] = 0;
-        SealBlock(bridge.memory);
-      } else {
-        bridge.memory[kImageIds + offset] = 0;
-        bridge.memory[kImageIds + offset + 1] = 0;
+        bridge.memory[kBlockDevice + offset] = 0;
+        bridge.memory[kBlockDevice + offset + 1] = 0;
+        SealEmulatedBlock(bridge.memory);
+      } else if (bridge.IsEepromPart()) {
+        bridge.memory[kEepromVendorId + offset - 8] = 0;
+        bridge.memory[kEepromVendorId + offset - 7] = 0;
       }
       ++bridge.writes;
       Save(context);
@@ -133,50 +144,68 @@ int VendorRead(EmulatedBridge& bridge, libusb_context& context, Word value, unsi
   }
 }
 
-void PutId(EmulatedBridge& bridge, std::size_t offset, Word value) {
-  bridge.memory[kImageIds + offset] = static_cast<Byte>(value & 0xFF);
-  bridge.memory[kImageIds + offset + 1] = static_cast<Byte>(value >> 8);
+void PutId(EmulatedBridge& bridge, std::size_t at, Word value) {
+  bridge.memory[at] = static_cast<Byte>(value & 0xFF);
+  bridge.memory[at + 1] = static_cast<Byte>(value >> 8);
 }
 
 bool PutString(EmulatedBridge& bridge, std::size_t slot, std::size_t slotSize, const unsigned char* data,
                std::uint16_t length) {
   const std::span<const Byte> descriptor(data, length);
   if (length > slotSize || !TextOfStringDescriptor(descriptor)) return false;
-  std::fill_n(bridge.memory.begin() + static_cast<std::ptrdiff_t>(slot), slotSize, Byte{0});
+  if (!bridge.Fails("keep-slot-tail"))
+    std::fill_n(bridge.memory.begin() + static_cast<std::ptrdiff_t>(slot), slotSize, Byte{0});
   std::copy(descriptor.begin(), descriptor.end(), bridge.memory.begin() + static_cast<std::ptrdiff_t>(slot));
   return true;
 }
 
 int VendorWrite(EmulatedBridge& bridge, Word value, Word index, unsigned char* data, std::uint16_t length) {
-  if (bridge.lockByte != kLockByteUnlocked) return LIBUSB_ERROR_PIPE;
+  if (LockByte(bridge) != 0xFF) return LIBUSB_ERROR_PIPE;
   if (value == kWriteBlock) {
     if (!bridge.IsBlockPart() || bridge.Fails("write-block") || length != kBlockSize ||
-        !BlockChecksumValid(std::span<const Byte>(data, length)))
+        !EmulatedBlockSealed(std::span<const Byte>(data, length)))
       return LIBUSB_ERROR_PIPE;
     bridge.memory.assign(data, data + length);
     return length;
   }
   // Field by field only where the part is written that way.
-  if (bridge.IsBlockPart()) return LIBUSB_ERROR_PIPE;
+  if (!bridge.IsEepromPart()) return LIBUSB_ERROR_PIPE;
   switch (value) {
     case kWriteVendorId:
       if (length != 0) return LIBUSB_ERROR_PIPE;
-      PutId(bridge, 0, index);
+      PutId(bridge, kEepromVendorId, index);
       return 0;
     case kWriteProductId:
       if (length != 0 || bridge.Fails("write-pid")) return LIBUSB_ERROR_PIPE;
-      PutId(bridge, 2, index);
+      PutId(bridge, kEepromProductId, index);
       return 0;
     case kWriteSerialNumber:
-      if (bridge.Fails("write-serial") || !PutString(bridge, kImageSerialSlot, 128, data, length))
+      if (bridge.Fails("write-serial") || !PutString(bridge, kEepromSerial, 128, data, length))
         return LIBUSB_ERROR_PIPE;
       return length;
     case kWriteProductString:
       if (bridge.Fails("write-product")) return LIBUSB_ERROR_PIPE;
       if (bridge.Fails("ignore-product")) return length;
-      return PutString(bridge, kImageProductSlot, 256, data, length) ? length : LIBUSB_ERROR_PIPE;
+      return PutString(bridge, kEepromProduct, 255, data, length) ? length : LIBUSB_ERROR_PIPE;
     default:
       return LIBUSB_ERROR_PIPE;
+  }
+}
+
+// The user at work: unplugs the bridge, then plugs it in again at the next
+// look, whereupon it shows the identity its memory holds.
+void Replug(EmulatedBridge& bridge, unsigned& generation) {
+  if (bridge.unplugged) {
+    bridge.unplugged = false;
+    bridge.present = true;
+    ++bridge.address;
+    if (!bridge.replugPort.empty()) bridge.ports = bridge.replugPort;
+    bridge.TakeIdentityFromMemory();
+    ++generation;
+  } else if (bridge.replugLeft > 0 && --bridge.replugLeft == 0) {
+    bridge.unplugged = true;
+    bridge.present = false;
+    ++generation;
   }
 }
 
@@ -241,6 +270,8 @@ ssize_t LIBUSB_CALL libusb_get_device_list(libusb_context* context, libusb_devic
   libusb_context* target = ContextOf(context);
   if (target == nullptr || list == nullptr) return LIBUSB_ERROR_INVALID_PARAM;
   std::vector<libusb_device*> devices;
+  for (std::size_t i = 0; i < target->bridges.size(); ++i) Replug(target->bridges[i], target->generations[i]);
+  Save(*target);
   for (std::size_t i = 0; i < target->bridges.size(); ++i) {
     const EmulatedBridge& bridge = target->bridges[i];
     if (!bridge.present) continue;
@@ -377,7 +408,11 @@ int LIBUSB_CALL libusb_control_transfer(libusb_device_handle* handle, uint8_t re
 int LIBUSB_CALL libusb_reset_device(libusb_device_handle* handle) {
   EmulatedBridge* bridge = Live(handle->device);
   if (bridge == nullptr) return LIBUSB_ERROR_NO_DEVICE;
-  if (bridge->Fails("reset")) return LIBUSB_ERROR_IO;
+  if (bridge->replugIn > 0 && bridge->replugLeft == 0) bridge->replugLeft = bridge->replugIn;
+  if (bridge->Fails("reset")) {
+    Save(*handle->device->context);
+    return LIBUSB_ERROR_IO;
+  }
   libusb_context& context = *handle->device->context;
   const std::size_t index = handle->device->index;
   int result = LIBUSB_SUCCESS;

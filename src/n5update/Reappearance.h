@@ -1,0 +1,40 @@
+#pragma once
+// After the reset: waiting for the bridge to show the values written. Public
+// sources disagree on whether a port reset makes a CP210x take its new
+// configuration (cp210x-program says it does; cp210x-cfg tells its users to
+// re-plug), and on macOS the reset can be refused while the system's serial
+// driver holds the device. Where the reset is not enough, the user is asked to
+// unplug the attachment and plug it in again, and the wait goes on.
+#include "cp210x/usb/UsbBridge.h"
+#include "n5update/Identity.h"
+#include "n5update/Outcome.h"
+#include "n5update/Transaction.h"
+
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+namespace n5::update {
+
+enum class ResetOutcome {
+  Reenumerating,  // gone from its address: it comes back with new descriptors
+  Kept,           // the same device with the same descriptors
+  Failed,
+};
+
+struct Expectation {
+  cp210x::usb::BridgeEntry before;  // where and what it was before the write
+  Identity old;
+  Identity expected;
+  ResetOutcome reset = ResetOutcome::Reenumerating;
+  std::string resetFailure;  // what the system said, for Failed
+  std::filesystem::path backup;
+};
+
+// The bridge, open, once it shows the expected identity; otherwise the exit
+// code, after saying what was written and what to do.
+Outcome<std::unique_ptr<cp210x::usb::UsbBridge>> AwaitIdentity(cp210x::usb::UsbContext& context, std::ostream& err,
+                                                               const Settings& settings, const Expectation& e);
+
+}  // namespace n5::update

@@ -1,0 +1,198 @@
+#include "n5update/Report.h"
+
+#include "cp210x/DeviceText.h"
+#include "cp210x/simulated/DescriptionValues.h"
+
+#include <algorithm>
+
+namespace n5::update {
+
+using namespace cp210x::usb;
+
+namespace {
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
+  return text;
+}
+
+std::string LockText(const Inspection& in) {
+  if (!in.lockByte || in.Part() == nullptr) return "(not read)";
+  switch (LockStateOf(*in.Part(), *in.lockByte)) {
+    case LockState::Unlocked:
+      return "unlocked";
+    case LockState::Locked:
+      return "locked";
+    case LockState::Unrecognised:
+      break;
+  }
+  return "unrecognised (" + Hex2(*in.lockByte) + ")";
+}
+
+std::string Json(std::string_view utf8) {
+  std::string text = "\"";
+  for (char c : utf8) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      text += '\\';
+      text += c;
+    } else if (u < 0x20 || u == 0x7F) {
+      text += "\\u00" + Hex2(u);
+    } else {
+      text += c;
+    }
+  }
+  return text + "\"";
+}
+
+std::string JsonText(const std::optional<std::u16string>& text) {
+  return text ? Json(cp210x::Utf8FromText(*text)) : "null";
+}
+
+std::string_view StateName(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::UpToDate:
+      return "up-to-date";
+    case Verdict::Writable:
+      return "needs-update";
+    case Verdict::NotAttachment:
+      return "not-n5-attachment";
+    case Verdict::NoAccess:
+      return "permission-denied";
+    case Verdict::Unreadable:
+      return "unreadable";
+    case Verdict::UnknownPart:
+      return "unknown-part";
+    case Verdict::OneTimeProgrammable:
+      return "one-time-programmable";
+    case Verdict::UnpublishedLayout:
+      return "unpublished-layout";
+    case Verdict::Locked:
+      return "locked";
+    case Verdict::Unsound:
+      return "unsound-configuration";
+    case Verdict::NotGenuine:
+      return "not-genuine";
+  }
+  return "unreadable";
+}
+
+std::string SerialText(const Inspection& in) {
+  return Quoted(in.serialNumber) + (in.factorySerial ? " (the chip's factory serial number)" : "");
+}
+
+std::string Describe(const Inspection& in) {
+  std::string text;
+  text += "  vendor:product  " + IdText(in.entry.vendorId, in.entry.productId) + "\n";
+  text += "  part            " + (in.partNumber ? PartName(*in.partNumber) : std::string("(not read)")) + "\n";
+  text += "  serial number   " + SerialText(in) + "\n";
+  text += "  product text    " + Quoted(in.productText) + "\n";
+  text += "  lock            " + LockText(in) + "\n";
+  const std::optional<bool> needs = in.NeedsUpdate();
+  text += "  needs update    " + std::string(!needs ? "cannot tell" : *needs ? "yes" : "no") + "\n";
+  text += "  state           " + in.Explanation() + "\n";
+  return text;
+}
+
+std::string DescribeJson(const Inspection& in) {
+  const std::optional<bool> needs = in.NeedsUpdate();
+  std::string text = "    {";
+  text += "\"bus\": " + std::to_string(in.entry.location.bus);
+  text += ", \"address\": " + std::to_string(in.entry.location.address);
+  text += ", \"port\": " + Json(in.entry.location.PortPath());
+  text += ", \"vendorId\": " + Json(Hex4(in.entry.vendorId));
+  text += ", \"productId\": " + Json(Hex4(in.entry.productId));
+  text += ", \"part\": " + (in.partNumber ? Json(PartName(*in.partNumber)) : "null");
+  text += ", \"partNumber\": " + (in.partNumber ? Json(Hex2(*in.partNumber)) : "null");
+  text += ", \"serialNumber\": " + JsonText(in.serialNumber);
+  text += ", \"factorySerialNumber\": " + std::string(in.factorySerial ? "true" : "false");
+  text += ", \"productText\": " + JsonText(in.productText);
+  text += ", \"lock\": " + (in.lockByte ? Json(LockText(in)) : "null");
+  text += ", \"needsUpdate\": " + std::string(!needs ? "null" : *needs ? "true" : "false");
+  text += ", \"state\": " + Json(StateName(in.State()));
+  text += ", \"explanation\": " + Json(in.Explanation());
+  return text + "}";
+}
+
+}  // namespace
+
+std::string Printable(std::u16string_view text) {
+  std::u16string safe(text);
+  for (char16_t& c : safe)
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) c = u'?';
+  return cp210x::Utf8FromText(safe);
+}
+
+std::string Quoted(const std::optional<std::u16string>& text) {
+  return text ? "\"" + Printable(*text) + "\"" : "(not read)";
+}
+
+std::string Hex2(cp210x::Byte value) { return Lower(cp210x::FormatHex(value, 2)); }
+std::string Hex4(cp210x::Word value) { return Lower(cp210x::FormatHex(value, 4)); }
+std::string IdText(cp210x::Word vendorId, cp210x::Word productId) { return Hex4(vendorId) + ":" + Hex4(productId); }
+
+std::string Seconds(std::chrono::milliseconds duration) {
+  const auto ms = duration.count();
+  std::string text = std::to_string(ms / 1000);
+  if (ms % 1000 != 0) {
+    std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+    while (fraction.back() == '0') fraction.pop_back();
+    text += "." + fraction;
+  }
+  return text + " s";
+}
+
+std::string PermissionAdvice() {
+  return "This user may not open the bridge. Install the udev rule that comes with n5-update\n"
+         "(70-n5-update.rules, in /usr/lib/udev/rules.d or /etc/udev/rules.d), run\n"
+         "'sudo udevadm control --reload-rules', plug the attachment in again and retry;\n"
+         "or run n5-update with sudo.";
+}
+
+std::string Where(const BridgeEntry& entry) {
+  return "bus " + std::to_string(entry.location.bus) + ", port " + entry.location.PortPath() + ", address " +
+         std::to_string(entry.location.address);
+}
+
+std::string StatusText(const std::vector<Inspection>& inspections) {
+  if (inspections.empty()) return "No CP210x bridge is attached. Plug the N5 attachment in and try again.\n";
+  std::string text = std::to_string(inspections.size()) +
+                     (inspections.size() == 1 ? " CP210x bridge" : " CP210x bridges") + " attached.\n";
+  for (std::size_t i = 0; i < inspections.size(); ++i)
+    text +=
+        "\nBridge " + std::to_string(i + 1) + " at " + Where(inspections[i].entry) + "\n" + Describe(inspections[i]);
+  return text;
+}
+
+std::string StatusJson(const std::vector<Inspection>& inspections) {
+  std::string text = "{\n  \"bridges\": [";
+  for (std::size_t i = 0; i < inspections.size(); ++i) text += (i == 0 ? "\n" : ",\n") + DescribeJson(inspections[i]);
+  return text + (inspections.empty() ? "]\n}\n" : "\n  ]\n}\n");
+}
+
+std::string ChangeLine(std::string_view label, const std::string& before, const std::string& after) {
+  std::string text = "  " + std::string(label);
+  text.resize(17, ' ');
+  return text + before + (before == after ? "  (unchanged)" : "  ->  " + after) + "\n";
+}
+
+std::string ChangeLines(const Identity& before, const Identity& after, bool factorySerialBefore) {
+  const std::string serialBefore = Quoted(before.serialNumber) + (factorySerialBefore ? " (factory)" : "");
+  return ChangeLine("product id", IdText(before.vendorId, before.productId), IdText(after.vendorId, after.productId)) +
+         ChangeLine("serial number", serialBefore, Quoted(after.serialNumber)) +
+         ChangeLine("product text", Quoted(before.productText), Quoted(after.productText));
+}
+
+std::string IdentityText(const Identity& identity) {
+  return "product id " + IdText(identity.vendorId, identity.productId) + ", serial number " +
+         Quoted(identity.serialNumber) + " and product text " + Quoted(identity.productText);
+}
+
+std::string OffsetsText(const std::vector<std::size_t>& offsets) {
+  std::string text = std::to_string(offsets.size()) + " byte(s) differ, at offset(s) ";
+  for (std::size_t i = 0; i < offsets.size() && i < 8; ++i)
+    text += (i == 0 ? "" : ", ") + Hex4(static_cast<cp210x::Word>(offsets[i]));
+  return text + (offsets.size() > 8 ? ", ..." : "");
+}
+
+}  // namespace n5::update

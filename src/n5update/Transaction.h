@@ -1,0 +1,48 @@
+#pragma once
+// One write to the attachment, from plan to read-back, shared by update and
+// restore: save the backup, write, check the memory before the reset, reset,
+// wait for the bridge to show its new values (asking for a re-plug where the
+// reset is not enough), and read them back.
+#include "cp210x/usb/UsbBridge.h"
+#include "n5update/CommandLine.h"
+#include "n5update/ExitCodes.h"
+#include "n5update/Inspection.h"
+#include "n5update/Outcome.h"
+#include "n5update/Plan.h"
+
+#include <chrono>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+
+namespace n5::update {
+
+struct Settings {
+  std::chrono::milliseconds wait = kDefaultWait;
+  std::chrono::milliseconds poll{250};
+  std::filesystem::path backupFolder;  // empty: no folder found for backups
+  bool progressDots = false;           // on a terminal: a dot a second while waiting
+};
+
+class Transaction {
+ public:
+  Transaction(cp210x::usb::UsbContext& context, std::ostream& out, std::ostream& err, const Settings& settings)
+      : context_(context), out_(out), err_(err), settings_(settings) {}
+
+  ExitCode Run(Inspection& inspection, const Plan& plan);
+
+ private:
+  Outcome<std::filesystem::path> Save(const Backup& backup);
+  // Each returns the exit code when the step failed and said so.
+  std::optional<ExitCode> Write(cp210x::usb::UsbBridge& bridge, const Plan& plan, const std::filesystem::path& backup);
+  std::optional<ExitCode> CheckMemory(cp210x::usb::UsbBridge& bridge, const Plan& plan,
+                                      const std::filesystem::path& backup);
+  ExitCode ReadBack(cp210x::usb::UsbBridge& bridge, const Plan& plan, const std::filesystem::path& backup);
+
+  cp210x::usb::UsbContext& context_;
+  std::ostream& out_;
+  std::ostream& err_;
+  const Settings& settings_;
+};
+
+}  // namespace n5::update
