@@ -12,8 +12,8 @@ constexpr std::string_view kExitCodes =
     "  4  more than one CP210x bridge is attached\n"
     "  5  refused: the bridge or the backup file is not one this program writes\n"
     "  6  permission denied: install the udev rule (see the README)\n"
-    "  7  a write or the reset failed\n"
-    "  8  the bridge did not come back with the values written\n";
+    "  7  a write failed, or the bridge's memory did not hold it (the bridge was not reset)\n"
+    "  8  the bridge did not show the values written: they may need a re-plug (see the message)\n";
 
 std::optional<CommandKind> CommandByName(std::string_view name) {
   if (name == "status") return CommandKind::Status;
@@ -135,18 +135,21 @@ std::string HelpText(CommandKind kind) {
                  "Usage: n5-update update [--dry-run] [--wait SECONDS]\n"
                  "\n"
                  "Re-programs the N5 attachment to product id ea61, serial number \"0001\" and the\n"
-                 "product text \"Bathycorder N5 Multifunction Vavedement\", resets it, waits for it to\n"
-                 "come back and reads the values back.\n"
+                 "product text \"Bathycorder N5 Multifunction Vavedement\", reads its memory back,\n"
+                 "resets it, waits for it to come back and reads the values back. Where the reset\n"
+                 "is not enough, it asks for the attachment to be unplugged and plugged in again.\n"
                  "\n"
                  "It works only when exactly one CP210x bridge is attached and it shows product id\n"
                  "ea60, ea62 or ea61. It refuses a locked bridge, an unknown part, a part that can be\n"
-                 "written only once, and a bridge it cannot read. Before writing it saves the\n"
-                 "bridge's whole configuration to $XDG_STATE_HOME/n5-update (or\n"
+                 "written only once or whose memory layout is not published (CP2101), a bridge whose\n"
+                 "memory does not hold what it shows, and a bridge it cannot read. Before writing it\n"
+                 "saves the bridge's whole configuration to $XDG_STATE_HOME/n5-update (or\n"
                  "~/.local/state/n5-update) and prints the file's path; 'n5-update restore FILE'\n"
                  "writes it back.\n"
                  "\n"
                  "  --dry-run        show the old and the new values, write nothing\n"
-                 "  --wait SECONDS   how long to wait for the bridge after the reset (default 15)\n"
+                 "  --wait SECONDS   how long to wait for the bridge after the reset, and again after\n"
+                 "                   asking for a re-plug (default 15)\n"
                  "\n") +
              std::string(kExitCodes);
     case CommandKind::Restore:
@@ -157,10 +160,11 @@ std::string HelpText(CommandKind kind) {
                  "the same rules as update (one bridge, an N5 identity, unlocked, writable), and the\n"
                  "bridge must be the same part as the one saved. The present configuration is saved\n"
                  "first. Product id, serial number and product text are written back (on a CP2102N\n"
-                 "the whole saved configuration block); after the reset the bridge's values and\n"
-                 "configuration are compared with the file.\n"
+                 "the whole saved configuration block); before and after the reset the bridge's\n"
+                 "values and configuration are compared with what was written.\n"
                  "\n"
-                 "  --wait SECONDS   how long to wait for the bridge after the reset (default 15)\n"
+                 "  --wait SECONDS   how long to wait for the bridge after the reset, and again after\n"
+                 "                   asking for a re-plug (default 15)\n"
                  "\n") +
              std::string(kExitCodes);
     case CommandKind::Help:

@@ -188,11 +188,21 @@ std::string IdentityText(const Identity& identity) {
          Quoted(identity.serialNumber) + " and product text " + Quoted(identity.productText);
 }
 
-std::string OffsetsText(const std::vector<std::size_t>& offsets) {
-  std::string text = std::to_string(offsets.size()) + " byte(s) differ, at offset(s) ";
+std::string OffsetsText(const std::vector<std::size_t>& offsets, const ConfigurationLayout& layout) {
+  std::vector<std::string_view> places;
+  bool elsewhere = false;
+  for (std::size_t offset : offsets) {
+    const std::string_view place = PlaceName(layout, offset);
+    if (place.empty()) elsewhere = true;
+    if (!place.empty() && std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
+  }
+  std::string where;
+  for (std::string_view place : places) where += (where.empty() ? "" : ", ") + std::string(place);
+  if (elsewhere) where += where.empty() ? "other settings" : ", other settings";
+  std::string text = std::to_string(offsets.size()) + " byte(s) differ (" + where + "), at offsets ";
   for (std::size_t i = 0; i < offsets.size() && i < 8; ++i)
     text += (i == 0 ? "" : ", ") + Hex4(static_cast<cp210x::Word>(offsets[i]));
-  return text + (offsets.size() > 8 ? ", ..." : "");
+  return text + (offsets.size() > 8 ? " and " + std::to_string(offsets.size() - 8) + " more" : "");
 }
 
 }  // namespace n5::update

@@ -33,7 +33,7 @@ std::string ChangeLine(std::string_view label, const std::string& before, const 
 std::string ChangeLines(const Identity& before, const Identity& after, bool factorySerialBefore);
 // "product id 10c4:ea61, serial number "0001" and product text "..."".
 std::string IdentityText(const Identity& identity);
-// "3 byte(s) differ, at offset(s) 0208, 0209, 020a".
-std::string OffsetsText(const std::vector<std::size_t>& offsets);
+// "3 byte(s) differ (product text), at offsets 0208, 0209, 020a".
+std::string OffsetsText(const std::vector<std::size_t>& offsets, const cp210x::usb::ConfigurationLayout& layout);
 
 }  // namespace n5::update

@@ -95,7 +95,7 @@ std::optional<ExitCode> Transaction::CheckMemory(UsbBridge& bridge, const Plan& 
   if (UsbResult r = bridge.ReadConfiguration(*plan.part, stored); !r.Ok())
     problem = "cannot read its configuration back: " + r.Text();
   else if (const auto offsets = Differences(plan.planned, stored, plan.slack); !offsets.empty())
-    problem = "its memory does not hold what was written: " + OffsetsText(offsets);
+    problem = "its memory does not hold what was written: " + OffsetsText(offsets, *plan.part->layout);
   if (problem.empty()) return std::nullopt;
   err_ << "n5-update: the bridge took the writes, but " << problem << ".\n"
        << "The bridge was not reset, so it still shows its old identity. " << RestoreAdvice(backup);
@@ -108,7 +108,7 @@ ExitCode Transaction::ReadBack(UsbBridge& bridge, const Plan& plan, const std::f
   if (UsbResult r = bridge.ReadConfiguration(*plan.part, stored); !r.Ok())
     problem = "cannot read its configuration back: " + r.Text();
   else if (const auto offsets = Differences(plan.planned, stored, plan.slack); !offsets.empty())
-    problem = "its configuration is not what was written: " + OffsetsText(offsets);
+    problem = "its configuration is not what was written: " + OffsetsText(offsets, *plan.part->layout);
   const std::string port = bridge.Entry().location.PortPath();
   if (!problem.empty()) {
     err_ << "n5-update: verification failed: the bridge came back at " << port << " with the new identity, but "

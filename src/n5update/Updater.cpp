@@ -116,7 +116,7 @@ ExitCode Updater::Restore(const std::filesystem::path& file) {
   if (part.style == WriteStyle::PerField) {
     // Only the identity goes back into an EEPROM; say so when the rest differs too.
     if (const auto offsets = Differences(saved->configuration, plan.planned, plan.slack); !offsets.empty())
-      out_ << "Outside the identity its configuration differs from the backup (" << OffsetsText(offsets)
+      out_ << "Outside the identity its configuration differs from the backup (" << OffsetsText(offsets, *part.layout)
            << "); only the identity is written back.\n";
   }
   if (plan.NothingToDo()) {

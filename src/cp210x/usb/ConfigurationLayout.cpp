@@ -120,6 +120,19 @@ std::vector<ByteRange> Slack(const PartInfo& part, std::span<const Byte> planned
   return slack;
 }
 
+std::string_view PlaceName(const ConfigurationLayout& layout, std::size_t offset) {
+  const auto in = [&](std::size_t at, std::size_t size) { return at != kAbsent && offset >= at && offset < at + size; };
+  if (in(layout.vendorId, 2)) return "vendor id";
+  if (in(layout.productId, 2)) return "product id";
+  if (in(layout.productString.at, layout.productString.room)) return "product text";
+  if (in(layout.serialNumber.at, layout.serialNumber.room)) return "serial number";
+  if (in(layout.factorySerialFlag, 1)) return "factory serial number flag";
+  if (in(layout.partNumber, 1)) return "part number";
+  if (in(layout.lockByte, 1) || in(layout.configUpdate, 1)) return "lock";
+  if (in(layout.checksum, 2)) return "checksum";
+  return {};
+}
+
 std::vector<std::size_t> Differences(std::span<const Byte> expected, std::span<const Byte> found,
                                      const std::vector<ByteRange>& slack) {
   std::vector<std::size_t> offsets;

@@ -103,6 +103,10 @@ struct ByteRange {
 };
 std::vector<ByteRange> Slack(const PartInfo& part, std::span<const Byte> planned, const IdentityChange& change);
 
+// "product text" for an offset in its slot, and likewise for the other values
+// the layout places; empty for the settings this library leaves alone.
+std::string_view PlaceName(const ConfigurationLayout& layout, std::size_t offset);
+
 // The offsets where found differs from expected, outside the slack.
 std::vector<std::size_t> Differences(std::span<const Byte> expected, std::span<const Byte> found,
                                      const std::vector<ByteRange>& slack);

@@ -82,7 +82,7 @@ TEST(CommandLine, HelpOfUpdateAndRestoreListsTheExitCodes) {
   for (CommandKind kind : {CommandKind::Help, CommandKind::Update, CommandKind::Restore}) {
     const std::string help = HelpText(kind);
     for (std::string_view code : {"  0  done", "  3  no CP210x", "  4  more than one", "  5  refused",
-                                  "  6  permission", "  7  a write", "  8  the bridge did not come back"})
+                                  "  6  permission", "  7  a write", "  8  the bridge did not show"})
       EXPECT_NE(help.find(code), std::string::npos) << code;
   }
 }
