@@ -3,7 +3,7 @@
 // the checks behind the checksum. A file accepted must write back to itself and
 // hold a configuration whose every value sits in its published place.
 #include "FuzzCheck.h"
-#include "cp210x/simulated/DescriptionValues.h"
+#include "cp210x/TextCodecs.h"
 #include "cp210x/usb/ConfigurationLayout.h"
 #include "n5update/Backup.h"
 

@@ -1,6 +1,7 @@
 #include "n5update/Backup.h"
 
 #include "cp210x/DeviceText.h"
+#include "cp210x/KeyValueText.h"
 #include "cp210x/TextCodecs.h"
 #include "cp210x/usb/ConfigurationLayout.h"
 
@@ -122,23 +123,18 @@ std::optional<Backup> ParseBackup(std::string_view text, std::string& error) {
   if (text.size() > kMaxBackupBytes) return fail("the file is larger than a backup can be");
   std::map<std::string, std::string, std::less<>> values;
   std::size_t checksummed = std::string_view::npos;
-  std::size_t start = 0;
-  for (int number = 1; start < text.size(); ++number) {
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) return fail("line " + std::to_string(number) + " does not end");
-    const std::string_view line = cp210x::TrimBlanks(text.substr(start, end - start));
-    const std::size_t lineStart = start;
-    start = end + 1;
-    if (checksummed != std::string_view::npos) return fail("line " + std::to_string(number) + " follows the checksum");
-    if (line.empty() || line.front() == '#') continue;
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) return fail("line " + std::to_string(number) + " is not 'key = value'");
-    const std::string key(cp210x::TrimBlanks(line.substr(0, equals)));
-    if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end())
-      return fail("line " + std::to_string(number) + ": unknown key '" + key + "'");
-    if (!values.emplace(key, cp210x::TrimBlanks(line.substr(equals + 1))).second)
-      return fail("line " + std::to_string(number) + ": '" + key + "' given twice");
-    if (key == kChecksumKey) checksummed = lineStart;
+  for (cp210x::KeyValueReader reader(text); const auto line = reader.Next();) {
+    const std::string at = "line " + std::to_string(line->number);
+    if (line->lineBreak.empty()) return fail(at + " does not end");
+    if (checksummed != std::string_view::npos) return fail(at + " follows the checksum");
+    using Kind = cp210x::KeyValueLine::Kind;
+    if (line->kind == Kind::Blank || line->kind == Kind::Comment) continue;
+    if (line->kind != Kind::Entry) return fail(at + " is not 'key = value'");
+    if (std::find(kKeys.begin(), kKeys.end(), line->name) == kKeys.end())
+      return fail(at + ": unknown key '" + std::string(line->name) + "'");
+    if (!values.emplace(line->name, line->value).second)
+      return fail(at + ": '" + std::string(line->name) + "' given twice");
+    if (line->name == kChecksumKey) checksummed = line->offset;
   }
   if (checksummed == std::string_view::npos) return fail("the checksum line is missing");
   const auto crc = cp210x::ParseHexNumber(values[std::string(kChecksumKey)], 0xFFFFFFFFu);

@@ -1,7 +1,7 @@
 #include "n5update/Report.h"
 
 #include "cp210x/DeviceText.h"
-#include "cp210x/simulated/DescriptionValues.h"
+#include "cp210x/TextCodecs.h"
 
 #include <algorithm>
 
@@ -10,11 +10,6 @@ namespace n5::update {
 using namespace cp210x::usb;
 
 namespace {
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
-  return text;
-}
 
 std::string LockText(const Inspection& in) {
   if (!in.lockByte || in.Part() == nullptr) return "(not read)";
@@ -127,8 +122,8 @@ std::string Quoted(const std::optional<std::u16string>& text) {
   return text ? "\"" + Printable(*text) + "\"" : "(not read)";
 }
 
-std::string Hex2(cp210x::Byte value) { return Lower(cp210x::FormatHex(value, 2)); }
-std::string Hex4(cp210x::Word value) { return Lower(cp210x::FormatHex(value, 4)); }
+std::string Hex2(cp210x::Byte value) { return cp210x::FormatHexLower(value, 2); }
+std::string Hex4(cp210x::Word value) { return cp210x::FormatHexLower(value, 4); }
 std::string IdText(cp210x::Word vendorId, cp210x::Word productId) { return Hex4(vendorId) + ":" + Hex4(productId); }
 
 std::string Seconds(std::chrono::milliseconds duration) {

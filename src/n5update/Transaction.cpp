@@ -39,6 +39,16 @@ std::string RestoreAdvice(const std::filesystem::path& backup) {
          backup.string() + "' writes it back.\n";
 }
 
+// Empty when the bridge's configuration reads back as planned; else why not.
+std::string ConfigurationProblem(UsbBridge& bridge, const Plan& plan) {
+  std::vector<Byte> stored;
+  if (UsbResult r = bridge.ReadConfiguration(*plan.part, stored); !r.Ok())
+    return "cannot read its configuration back: " + r.Text();
+  if (const auto offsets = Differences(plan.planned, stored, plan.slack); !offsets.empty())
+    return "its configuration is not what was written: " + OffsetsText(offsets, *plan.part->layout);
+  return {};
+}
+
 }  // namespace
 
 Outcome<std::filesystem::path> Transaction::Save(const Backup& backup) {
@@ -90,12 +100,7 @@ std::optional<ExitCode> Transaction::Write(UsbBridge& bridge, const Plan& plan, 
 
 std::optional<ExitCode> Transaction::CheckMemory(UsbBridge& bridge, const Plan& plan,
                                                  const std::filesystem::path& backup) {
-  std::vector<Byte> stored;
-  std::string problem;
-  if (UsbResult r = bridge.ReadConfiguration(*plan.part, stored); !r.Ok())
-    problem = "cannot read its configuration back: " + r.Text();
-  else if (const auto offsets = Differences(plan.planned, stored, plan.slack); !offsets.empty())
-    problem = "its memory does not hold what was written: " + OffsetsText(offsets, *plan.part->layout);
+  const std::string problem = ConfigurationProblem(bridge, plan);
   if (problem.empty()) return std::nullopt;
   err_ << "n5-update: the bridge took the writes, but " << problem << ".\n"
        << "The bridge was not reset, so it still shows its old identity. " << RestoreAdvice(backup);
@@ -103,12 +108,7 @@ std::optional<ExitCode> Transaction::CheckMemory(UsbBridge& bridge, const Plan& 
 }
 
 ExitCode Transaction::ReadBack(UsbBridge& bridge, const Plan& plan, const std::filesystem::path& backup) {
-  std::vector<Byte> stored;
-  std::string problem;
-  if (UsbResult r = bridge.ReadConfiguration(*plan.part, stored); !r.Ok())
-    problem = "cannot read its configuration back: " + r.Text();
-  else if (const auto offsets = Differences(plan.planned, stored, plan.slack); !offsets.empty())
-    problem = "its configuration is not what was written: " + OffsetsText(offsets, *plan.part->layout);
+  const std::string problem = ConfigurationProblem(bridge, plan);
   const std::string port = bridge.Entry().location.PortPath();
   if (!problem.empty()) {
     err_ << "n5-update: verification failed: the bridge came back at " << port << " with the new identity, but "

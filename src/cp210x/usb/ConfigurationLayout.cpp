@@ -1,6 +1,6 @@
 #include "cp210x/usb/ConfigurationLayout.h"
 
-#include "cp210x/simulated/DescriptionValues.h"
+#include "cp210x/TextCodecs.h"
 
 #include <algorithm>
 
@@ -16,11 +16,7 @@ void PutWord(std::span<Byte> bytes, std::size_t at, Word value) {
   bytes[at + 1] = static_cast<Byte>(value >> 8);
 }
 
-std::string Hex(std::uint32_t value, int width) {
-  std::string text = FormatHex(value, width);
-  std::transform(text.begin(), text.end(), text.begin(), [](char c) { return c >= 'A' && c <= 'F' ? c + 32 : c; });
-  return text;
-}
+std::string Hex(std::uint32_t value, int width) { return FormatHexLower(value, width); }
 
 std::string Offset(std::size_t at) { return "byte 0x" + Hex(static_cast<std::uint32_t>(at), 3); }
 

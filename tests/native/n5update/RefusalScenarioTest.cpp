@@ -84,7 +84,7 @@ TEST_F(Scenario, AFailedOrUnstoredWriteIsCaughtBeforeTheReset) {
        {"writing the serial number failed", "Written before it: the product id"}},
       {"write not stored",
        With(Bridge(0x02, 0xEA60), [](auto& b) { b.failing = {"ignore-product"}; }),
-       {"its memory does not hold what was written"}},
+       {"its configuration is not what was written: 40 byte(s) differ (product text)"}},
       {"block write stalled",
        With(Bridge(0x21, 0xEA60), [](auto& b) { b.failing = {"write-block"}; }),
        {"writing the configuration block failed"}},

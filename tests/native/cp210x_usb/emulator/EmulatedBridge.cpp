@@ -1,5 +1,6 @@
 #include "EmulatedBridge.h"
 
+#include "cp210x/KeyValueText.h"
 #include "cp210x/TextCodecs.h"
 
 #include <algorithm>
@@ -291,24 +292,20 @@ std::optional<std::vector<EmulatedBridge>> ParseState(std::string_view text, std
     if (!bridges.empty() && !hasMemory) bridges.back().BuildMemory();
     hasMemory = false;
   };
-  std::stringstream in{std::string(text)};
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    const std::string_view trimmed = TrimBlanks(line);
-    if (trimmed.empty() || trimmed.front() == '#') continue;
-    if (trimmed == "[bridge]") {
+  for (KeyValueReader reader(text); const auto line = reader.Next();) {
+    using Kind = KeyValueLine::Kind;
+    if (line->kind == Kind::Blank || line->kind == Kind::Comment) continue;
+    if (line->kind == Kind::Section && line->name == "bridge") {
       finish();
       bridges.emplace_back();
       continue;
     }
-    const std::size_t equals = trimmed.find('=');
-    if (bridges.empty() || equals == std::string_view::npos) {
-      error = "line " + std::to_string(number) + ": expected [bridge] or key = value";
+    if (bridges.empty() || line->kind != Kind::Entry) {
+      error = "line " + std::to_string(line->number) + ": expected [bridge] or key = value";
       return std::nullopt;
     }
-    const std::string key(TrimBlanks(trimmed.substr(0, equals)));
-    if (!Apply(bridges.back(), key, TrimBlanks(trimmed.substr(equals + 1)), hasMemory)) {
-      error = "line " + std::to_string(number) + ": bad value for " + key;
+    if (!Apply(bridges.back(), std::string(line->name), line->value, hasMemory)) {
+      error = "line " + std::to_string(line->number) + ": bad value for " + std::string(line->name);
       return std::nullopt;
     }
   }

@@ -4,6 +4,7 @@
 // and no test can ever reach real hardware. The state file named by
 // N5_LIBUSB_EMULATOR_STATE is read when a context starts and written back
 // after every change a bridge makes to itself.
+#include "BridgeRequests.h"
 #include "EmulatedBridge.h"
 
 #include <libusb.h>
@@ -84,131 +85,6 @@ EmulatedBridge* Live(libusb_device* device) {
   return &bridge;
 }
 
-int Copy(std::span<const Byte> from, unsigned char* data, std::uint16_t length) {
-  const std::size_t count = std::min<std::size_t>(from.size(), length);
-  std::memcpy(data, from.data(), count);
-  return static_cast<int>(count);
-}
-
-int StringRequest(const EmulatedBridge& bridge, Word value, unsigned char* data, std::uint16_t length) {
-  if (bridge.Fails("read-strings")) return LIBUSB_ERROR_PIPE;
-  const Byte index = static_cast<Byte>(value & 0xFF);
-  if (index == 0) return Copy(std::array<Byte, 4>{0x04, 0x03, 0x09, 0x04}, data, length);
-  const std::u16string text = index == 1   ? u"Silicon Labs"
-                              : index == 2 ? bridge.product
-                              : index == 3 ? bridge.serialNumber
-                                           : u"";
-  if (index > 3) return LIBUSB_ERROR_PIPE;
-  return Copy(StringDescriptor(text), data, length);
-}
-
-Byte LockByte(const EmulatedBridge& bridge) {
-  if (bridge.IsBlockPart()) return bridge.memory.size() == kBlockSize ? bridge.memory[kBlockConfigUpdate] : 0;
-  if (bridge.IsEepromPart()) return bridge.memory.size() == kEepromSize ? bridge.memory[kEepromLock] : 0;
-  return 0xFF;
-}
-
-int VendorRead(EmulatedBridge& bridge, libusb_context& context, Word value, unsigned char* data, std::uint16_t length) {
-  switch (value) {
-    case kReadPartNumber:
-      if (bridge.Fails("read-part")) return LIBUSB_ERROR_PIPE;
-      // A genuine CP2102 fills a two-byte request; the kernel notes clones that send one byte.
-      if (bridge.Fails("clone")) return Copy(std::array<Byte, 1>{bridge.partNumber}, data, length);
-      return Copy(std::array<Byte, 2>{bridge.partNumber, 0x00}, data, length);
-    case kReadLock:
-      // No public source shows a CP2102N answering it.
-      if (bridge.Fails("read-lock") || bridge.IsBlockPart()) return LIBUSB_ERROR_PIPE;
-      return Copy(std::array<Byte, 1>{LockByte(bridge)}, data, length);
-    case kReadConfiguration:
-    case kReadBlock:
-      if (bridge.Fails("read-configuration") || bridge.IsBlockPart() != (value == kReadBlock)) return LIBUSB_ERROR_PIPE;
-      return Copy(bridge.memory, data, length);
-    case kWriteVendorId:
-    case kWriteProductId: {
-      // A vendor read of an id has been seen to act as a write of zero.
-      const std::size_t offset = value == kWriteVendorId ? 8 : 10;
-      if (bridge.IsBlockPart()) {
-        bridge.memory[kBlockDevice + offset] = 0;
-        bridge.memory[kBlockDevice + offset + 1] = 0;
-        SealEmulatedBlock(bridge.memory);
-      } else if (bridge.IsEepromPart()) {
-        bridge.memory[kEepromVendorId + offset - 8] = 0;
-        bridge.memory[kEepromVendorId + offset - 7] = 0;
-      }
-      ++bridge.writes;
-      Save(context);
-      return Copy(std::array<Byte, 2>{0, 0}, data, length);
-    }
-    default:
-      return LIBUSB_ERROR_PIPE;
-  }
-}
-
-void PutId(EmulatedBridge& bridge, std::size_t at, Word value) {
-  bridge.memory[at] = static_cast<Byte>(value & 0xFF);
-  bridge.memory[at + 1] = static_cast<Byte>(value >> 8);
-}
-
-bool PutString(EmulatedBridge& bridge, std::size_t slot, std::size_t slotSize, const unsigned char* data,
-               std::uint16_t length) {
-  const std::span<const Byte> descriptor(data, length);
-  if (length > slotSize || !TextOfStringDescriptor(descriptor)) return false;
-  if (!bridge.Fails("keep-slot-tail"))
-    std::fill_n(bridge.memory.begin() + static_cast<std::ptrdiff_t>(slot), slotSize, Byte{0});
-  std::copy(descriptor.begin(), descriptor.end(), bridge.memory.begin() + static_cast<std::ptrdiff_t>(slot));
-  return true;
-}
-
-int VendorWrite(EmulatedBridge& bridge, Word value, Word index, unsigned char* data, std::uint16_t length) {
-  if (LockByte(bridge) != 0xFF) return LIBUSB_ERROR_PIPE;
-  if (value == kWriteBlock) {
-    if (!bridge.IsBlockPart() || bridge.Fails("write-block") || length != kBlockSize ||
-        !EmulatedBlockSealed(std::span<const Byte>(data, length)))
-      return LIBUSB_ERROR_PIPE;
-    bridge.memory.assign(data, data + length);
-    return length;
-  }
-  // Field by field only where the part is written that way.
-  if (!bridge.IsEepromPart()) return LIBUSB_ERROR_PIPE;
-  switch (value) {
-    case kWriteVendorId:
-      if (length != 0) return LIBUSB_ERROR_PIPE;
-      PutId(bridge, kEepromVendorId, index);
-      return 0;
-    case kWriteProductId:
-      if (length != 0 || bridge.Fails("write-pid")) return LIBUSB_ERROR_PIPE;
-      PutId(bridge, kEepromProductId, index);
-      return 0;
-    case kWriteSerialNumber:
-      if (bridge.Fails("write-serial") || !PutString(bridge, kEepromSerial, 128, data, length))
-        return LIBUSB_ERROR_PIPE;
-      return length;
-    case kWriteProductString:
-      if (bridge.Fails("write-product")) return LIBUSB_ERROR_PIPE;
-      if (bridge.Fails("ignore-product")) return length;
-      return PutString(bridge, kEepromProduct, 255, data, length) ? length : LIBUSB_ERROR_PIPE;
-    default:
-      return LIBUSB_ERROR_PIPE;
-  }
-}
-
-// The user at work: unplugs the bridge, then plugs it in again at the next
-// look, whereupon it shows the identity its memory holds.
-void Replug(EmulatedBridge& bridge, unsigned& generation) {
-  if (bridge.unplugged) {
-    bridge.unplugged = false;
-    bridge.present = true;
-    ++bridge.address;
-    if (!bridge.replugPort.empty()) bridge.ports = bridge.replugPort;
-    bridge.TakeIdentityFromMemory();
-    ++generation;
-  } else if (bridge.replugLeft > 0 && --bridge.replugLeft == 0) {
-    bridge.unplugged = true;
-    bridge.present = false;
-    ++generation;
-  }
-}
-
 void Unreference(libusb_device* device) {
   if (--device->references > 0) return;
   auto& devices = Instance().devices;
@@ -270,7 +146,8 @@ ssize_t LIBUSB_CALL libusb_get_device_list(libusb_context* context, libusb_devic
   libusb_context* target = ContextOf(context);
   if (target == nullptr || list == nullptr) return LIBUSB_ERROR_INVALID_PARAM;
   std::vector<libusb_device*> devices;
-  for (std::size_t i = 0; i < target->bridges.size(); ++i) Replug(target->bridges[i], target->generations[i]);
+  for (std::size_t i = 0; i < target->bridges.size(); ++i)
+    if (Replug(target->bridges[i])) ++target->generations[i];
   Save(*target);
   for (std::size_t i = 0; i < target->bridges.size(); ++i) {
     const EmulatedBridge& bridge = target->bridges[i];
@@ -397,7 +274,12 @@ int LIBUSB_CALL libusb_control_transfer(libusb_device_handle* handle, uint8_t re
   if (requestType == LIBUSB_ENDPOINT_IN && request == kStringRequest && (value >> 8) == LIBUSB_DT_STRING)
     return StringRequest(*bridge, value, data, length);
   if (request != kConfigRequest) return LIBUSB_ERROR_PIPE;
-  if (requestType == kVendorIn) return VendorRead(*bridge, context, value, data, length);
+  if (requestType == kVendorIn) {
+    bool changed = false;
+    const int result = VendorRead(*bridge, value, data, length, changed);
+    if (changed) Save(context);
+    return result;
+  }
   if (requestType != kVendorOut) return LIBUSB_ERROR_PIPE;
   ++bridge->writes;
   const int result = VendorWrite(*bridge, value, index, data, length);

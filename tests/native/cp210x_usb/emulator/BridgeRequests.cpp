@@ -1,0 +1,141 @@
+#include "BridgeRequests.h"
+
+#include <libusb.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace n5::cp210x::usb::emulated {
+namespace {
+
+int Copy(std::span<const Byte> from, unsigned char* data, std::uint16_t length) {
+  const std::size_t count = std::min<std::size_t>(from.size(), length);
+  std::memcpy(data, from.data(), count);
+  return static_cast<int>(count);
+}
+
+Byte LockByte(const EmulatedBridge& bridge) {
+  if (bridge.IsBlockPart()) return bridge.memory.size() == kBlockSize ? bridge.memory[kBlockConfigUpdate] : 0;
+  if (bridge.IsEepromPart()) return bridge.memory.size() == kEepromSize ? bridge.memory[kEepromLock] : 0;
+  return 0xFF;
+}
+
+void PutId(EmulatedBridge& bridge, std::size_t at, Word value) {
+  bridge.memory[at] = static_cast<Byte>(value & 0xFF);
+  bridge.memory[at + 1] = static_cast<Byte>(value >> 8);
+}
+
+bool PutString(EmulatedBridge& bridge, std::size_t slot, std::size_t slotSize, const unsigned char* data,
+               std::uint16_t length) {
+  const std::span<const Byte> descriptor(data, length);
+  if (length > slotSize || !TextOfStringDescriptor(descriptor)) return false;
+  if (!bridge.Fails("keep-slot-tail"))
+    std::fill_n(bridge.memory.begin() + static_cast<std::ptrdiff_t>(slot), slotSize, Byte{0});
+  std::copy(descriptor.begin(), descriptor.end(), bridge.memory.begin() + static_cast<std::ptrdiff_t>(slot));
+  return true;
+}
+
+}  // namespace
+
+int StringRequest(const EmulatedBridge& bridge, Word value, unsigned char* data, std::uint16_t length) {
+  if (bridge.Fails("read-strings")) return LIBUSB_ERROR_PIPE;
+  const Byte index = static_cast<Byte>(value & 0xFF);
+  if (index == 0) return Copy(std::array<Byte, 4>{0x04, 0x03, 0x09, 0x04}, data, length);
+  const std::u16string text = index == 1   ? u"Silicon Labs"
+                              : index == 2 ? bridge.product
+                              : index == 3 ? bridge.serialNumber
+                                           : u"";
+  if (index > 3) return LIBUSB_ERROR_PIPE;
+  return Copy(StringDescriptor(text), data, length);
+}
+
+int VendorRead(EmulatedBridge& bridge, Word value, unsigned char* data, std::uint16_t length, bool& changed) {
+  switch (value) {
+    case kReadPartNumber:
+      if (bridge.Fails("read-part")) return LIBUSB_ERROR_PIPE;
+      // A genuine CP2102 fills a two-byte request; the kernel notes clones that send one byte.
+      if (bridge.Fails("clone")) return Copy(std::array<Byte, 1>{bridge.partNumber}, data, length);
+      return Copy(std::array<Byte, 2>{bridge.partNumber, 0x00}, data, length);
+    case kReadLock:
+      // No public source shows a CP2102N answering it.
+      if (bridge.Fails("read-lock") || bridge.IsBlockPart()) return LIBUSB_ERROR_PIPE;
+      return Copy(std::array<Byte, 1>{LockByte(bridge)}, data, length);
+    case kReadConfiguration:
+    case kReadBlock:
+      if (bridge.Fails("read-configuration") || bridge.IsBlockPart() != (value == kReadBlock)) return LIBUSB_ERROR_PIPE;
+      return Copy(bridge.memory, data, length);
+    case kWriteVendorId:
+    case kWriteProductId: {
+      // A vendor read of an id has been seen to act as a write of zero.
+      const std::size_t offset = value == kWriteVendorId ? 8 : 10;
+      if (bridge.IsBlockPart()) {
+        bridge.memory[kBlockDevice + offset] = 0;
+        bridge.memory[kBlockDevice + offset + 1] = 0;
+        SealEmulatedBlock(bridge.memory);
+      } else if (bridge.IsEepromPart()) {
+        bridge.memory[kEepromVendorId + offset - 8] = 0;
+        bridge.memory[kEepromVendorId + offset - 7] = 0;
+      }
+      ++bridge.writes;
+      changed = true;
+      return Copy(std::array<Byte, 2>{0, 0}, data, length);
+    }
+    default:
+      return LIBUSB_ERROR_PIPE;
+  }
+}
+
+int VendorWrite(EmulatedBridge& bridge, Word value, Word index, unsigned char* data, std::uint16_t length) {
+  if (LockByte(bridge) != 0xFF) return LIBUSB_ERROR_PIPE;
+  if (value == kWriteBlock) {
+    if (!bridge.IsBlockPart() || bridge.Fails("write-block") || length != kBlockSize ||
+        !EmulatedBlockSealed(std::span<const Byte>(data, length)))
+      return LIBUSB_ERROR_PIPE;
+    bridge.memory.assign(data, data + length);
+    return length;
+  }
+  // Field by field only where the part is written that way.
+  if (!bridge.IsEepromPart()) return LIBUSB_ERROR_PIPE;
+  switch (value) {
+    case kWriteVendorId:
+      if (length != 0) return LIBUSB_ERROR_PIPE;
+      PutId(bridge, kEepromVendorId, index);
+      return 0;
+    case kWriteProductId:
+      if (length != 0 || bridge.Fails("write-pid")) return LIBUSB_ERROR_PIPE;
+      PutId(bridge, kEepromProductId, index);
+      return 0;
+    case kWriteSerialNumber:
+      if (bridge.Fails("write-serial") || !PutString(bridge, kEepromSerial, 128, data, length))
+        return LIBUSB_ERROR_PIPE;
+      return length;
+    case kWriteProductString:
+      if (bridge.Fails("write-product")) return LIBUSB_ERROR_PIPE;
+      if (bridge.Fails("ignore-product")) return length;
+      return PutString(bridge, kEepromProduct, 255, data, length) ? length : LIBUSB_ERROR_PIPE;
+    default:
+      return LIBUSB_ERROR_PIPE;
+  }
+}
+
+// The user at work: unplugs the bridge, then plugs it in again at the next
+// look, whereupon it shows the identity its memory holds.
+bool Replug(EmulatedBridge& bridge) {
+  if (bridge.unplugged) {
+    bridge.unplugged = false;
+    bridge.present = true;
+    ++bridge.address;
+    if (!bridge.replugPort.empty()) bridge.ports = bridge.replugPort;
+    bridge.TakeIdentityFromMemory();
+    return true;
+  }
+  if (bridge.replugLeft > 0 && --bridge.replugLeft == 0) {
+    bridge.unplugged = true;
+    bridge.present = false;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace n5::cp210x::usb::emulated
