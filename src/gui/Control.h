@@ -110,7 +110,9 @@ class Control : public Component {
 
   // For classes that keep their bounds in step with a window.
   void StoreBounds(int left, int top, int width, int height) noexcept;
-  bool Destroying() const noexcept { return destroying_; }
+
+  // Set while the control is being destroyed: no window is made then.
+  bool destroying_ = false;
 
  private:
   friend class WindowProcHook;
@@ -136,7 +138,6 @@ class Control : public Component {
   bool hasBiDiMode_ = false;
   gui::BiDiMode biDiMode_ = gui::BiDiMode::LeftToRight;
   std::vector<WindowProcHook*> hooks_;
-  bool destroying_ = false;
 };
 
 }  // namespace n5::gui

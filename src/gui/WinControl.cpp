@@ -1,6 +1,7 @@
 #include "gui/WinControl.h"
 
 #include "core/Errors.h"
+#include "gui/AlignLayout.h"
 #include "gui/Dispatch.h"
 
 #include <algorithm>
@@ -45,20 +46,6 @@ class PaintDC {
   HDC dc_;
 };
 
-class SavedDC {
- public:
-  explicit SavedDC(HDC dc) : dc_(dc), saved_(::SaveDC(dc)) {}
-  SavedDC(const SavedDC&) = delete;
-  SavedDC& operator=(const SavedDC&) = delete;
-  ~SavedDC() {
-    if (saved_) ::RestoreDC(dc_, saved_);
-  }
-
- private:
-  HDC dc_;
-  int saved_;
-};
-
 POINT PointOf(LPARAM lParam) { return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
 
 }  // namespace
@@ -68,9 +55,8 @@ WinControl::WinControl(Component* owner) : Control(owner) {}
 WinControl::~WinControl() {
   destroying_ = true;
   DestroyComponents();
-  for (Control* child : controls_) child->parent_ = nullptr;
-  controls_.clear();
-  tabList_.clear();
+  for (Control* child : children_.All()) child->parent_ = nullptr;
+  children_.Clear();
   DestroyHandle();
 }
 
@@ -112,10 +98,7 @@ void WinControl::Attach(HWND window) {
 void WinControl::Detach() noexcept {
   if (!handle_) return;
   ::RemovePropW(handle_.Get(), kControlProperty);
-  if (previousProc_) {
-    ::SetWindowLongPtrW(handle_.Get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousProc_));
-    previousProc_ = nullptr;
-  }
+  subclass_.Remove();
 }
 
 void WinControl::WindowGone() noexcept {
@@ -152,13 +135,12 @@ void WinControl::CreateHandle() {
   if (!window) throw Exception(L"Error creating window");
   if (params.SystemClass) {
     Attach(window);
-    previousProc_ =
-        reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowThunk)));
+    subclass_.Install(window, &WindowThunk);
   }
   ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), FALSE);
   UpdateBoundsFromWindow();
   // In tab order: a new child window goes below its siblings, so they come out in z-order.
-  for (WinControl* child : tabList_) child->CreateHandle();
+  for (WinControl* child : children_.TabList()) child->CreateHandle();
   UpdateZOrder();
   Realign();
 }
@@ -179,48 +161,22 @@ void WinControl::UpdateBoundsFromWindow() {
   StoreBounds(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
 }
 
-void WinControl::InsertControl(Control* control) {
-  controls_.push_back(control);
-  if (auto* windowed = dynamic_cast<WinControl*>(control)) tabList_.push_back(windowed);
-}
+void WinControl::InsertControl(Control* control) { children_.Add(control); }
 
 void WinControl::RemoveControl(Control* control) noexcept {
-  std::erase(controls_, control);
-  // Compared by address: a control that is being destroyed is no longer a WinControl.
-  std::erase_if(tabList_, [&](WinControl* windowed) { return static_cast<Control*>(windowed) == control; });
-  if (mouseDown_ == control) mouseDown_ = nullptr;
+  children_.Remove(control);
+  windowless_.Forget(control);
 }
 
-int WinControl::TabOrder() const {
-  if (!Parent()) return -1;
-  const auto& list = Parent()->tabList_;
-  const auto found = std::find(list.begin(), list.end(), this);
-  return found == list.end() ? -1 : static_cast<int>(found - list.begin());
-}
+int WinControl::TabOrder() const { return Parent() ? Parent()->children_.TabOrderOf(this) : -1; }
 
 void WinControl::SetTabOrder(int order) {
   if (!Parent()) return;
-  auto& list = Parent()->tabList_;
-  std::erase(list, this);
-  const int clamped = std::clamp(order, 0, static_cast<int>(list.size()));
-  list.insert(list.begin() + clamped, this);
+  Parent()->children_.SetTabOrder(this, order);
   Parent()->UpdateZOrder();
 }
 
-void WinControl::UpdateZOrder() {
-  // The dialog manager's Tab key walks sibling windows in z-order. Only the
-  // windows out of place are moved: windows made in tab order are already in it.
-  HWND after = HWND_TOP;
-  HWND inPlace = handle_ ? ::GetWindow(handle_.Get(), GW_CHILD) : nullptr;
-  for (WinControl* control : tabList_) {
-    if (!control->HandleAllocated()) continue;
-    if (control->Handle() != inPlace)
-      ::SetWindowPos(control->Handle(), after, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-    after = control->Handle();
-    inPlace = ::GetWindow(after, GW_HWNDNEXT);
-  }
-}
+void WinControl::UpdateZOrder() { children_.UpdateZOrder(handle_.Get()); }
 
 void WinControl::SetTabStop(bool tabStop) {
   tabStop_ = tabStop;
@@ -270,28 +226,13 @@ RECT WinControl::ClientRect() const {
 void WinControl::Realign() {
   if (aligning_) return;
   aligning_ = true;
-  RECT area = ClientRect();
-  for (gui::Align side : {gui::Align::Top, gui::Align::Bottom, gui::Align::Client}) {
-    for (Control* child : controls_) {
-      if (child->Align() != side || !child->Visible()) continue;
-      const int width = area.right - area.left;
-      if (side == gui::Align::Top) {
-        child->SetBounds(area.left, area.top, width, child->Height());
-        area.top += child->Height();
-      } else if (side == gui::Align::Bottom) {
-        child->SetBounds(area.left, area.bottom - child->Height(), width, child->Height());
-        area.bottom -= child->Height();
-      } else {
-        child->SetBounds(area.left, area.top, width, area.bottom - area.top);
-      }
-    }
-  }
+  AlignControls(children_.All(), ClientRect());
   aligning_ = false;
 }
 
 void WinControl::FontChanged() {
   if (handle_) ::SendMessageW(handle_.Get(), WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), TRUE);
-  for (Control* child : controls_) child->SyncParentFont();
+  for (Control* child : children_.All()) child->SyncParentFont();
   Invalidate();
 }
 
@@ -301,7 +242,7 @@ void WinControl::CaptionChanged() {
 
 void WinControl::ColorChanged() {
   Invalidate();
-  for (Control* child : controls_) {
+  for (Control* child : children_.All()) {
     if (child->ParentColor()) child->ColorChanged();
   }
 }
@@ -343,21 +284,9 @@ void WinControl::EraseBackground(HDC dc) {
   ::FillRect(dc, &client, BackgroundBrush());
 }
 
-void WinControl::PaintControls(HDC dc, const RECT& area) {
-  for (Control* child : controls_) {
-    if (!child->Visible() || dynamic_cast<WinControl*>(child)) continue;
-    const RECT bounds = child->BoundsRect();
-    RECT visible{};
-    if (!::IntersectRect(&visible, &bounds, &area)) continue;
-    const SavedDC saved(dc);
-    ::IntersectClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
-    child->Paint(dc);
-  }
-}
-
 void WinControl::PaintWindow() {
   const PaintDC paint(handle_.Get());
-  PaintControls(paint.Get(), paint.Area());
+  windowless_.Paint(paint.Get(), paint.Area());
 }
 
 bool WinControl::Command(Message& message) {
@@ -370,37 +299,16 @@ bool WinControl::Command(Message& message) {
   return DialogCommand(LOWORD(message.WParam));
 }
 
-Control* WinControl::ControlAt(POINT point) const {
-  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
-    Control* child = *it;
-    if (!child->Visible() || dynamic_cast<WinControl*>(child)) continue;
-    const RECT bounds = child->BoundsRect();
-    if (::PtInRect(&bounds, point)) return child;
-  }
-  return nullptr;
-}
-
 bool WinControl::SetCursorFor(const Message& message) {
   if (reinterpret_cast<HWND>(message.WParam) != handle_.Get() || LOWORD(message.LParam) != HTCLIENT) return false;
   POINT point{};
   ::GetCursorPos(&point);
   ::ScreenToClient(handle_.Get(), &point);
   gui::Cursor cursor = Cursor();
-  if (const Control* child = ControlAt(point)) cursor = child->Cursor();
+  if (const Control* child = windowless_.At(point)) cursor = child->Cursor();
   if (cursor == gui::Cursor::Default) return false;
   ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
   return true;
-}
-
-void WinControl::MouseButton(const Message& message) {
-  Control* hit = ControlAt(PointOf(message.LParam));
-  if (hit && !hit->Enabled()) hit = nullptr;
-  if (message.Msg == WM_LBUTTONDOWN) {
-    mouseDown_ = hit;
-    return;
-  }
-  Control* pressed = std::exchange(mouseDown_, nullptr);
-  if (hit && hit == pressed) hit->Click();
 }
 
 void WinControl::WndProc(Message& message) {
@@ -409,7 +317,7 @@ void WinControl::WndProc(Message& message) {
     handle(message);
     return;
   }
-  const bool ownClass = previousProc_ == nullptr;
+  const bool ownClass = !subclass_.Installed();
   switch (message.Msg) {
     case WM_ERASEBKGND:
       if (!ownClass) break;
@@ -419,7 +327,7 @@ void WinControl::WndProc(Message& message) {
     case WM_PRINTCLIENT:
       if (!ownClass) break;
       EraseBackground(reinterpret_cast<HDC>(message.WParam));
-      PaintControls(reinterpret_cast<HDC>(message.WParam), ClientRect());
+      windowless_.Paint(reinterpret_cast<HDC>(message.WParam), ClientRect());
       return;
     case WM_PAINT:
       if (!ownClass) break;
@@ -435,7 +343,7 @@ void WinControl::WndProc(Message& message) {
       return;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
-      MouseButton(message);
+      windowless_.MouseButton(message.Msg, PointOf(message.LParam));
       break;
     case WM_SETCURSOR:
       if (SetCursorFor(message)) {
@@ -461,9 +369,8 @@ void WinControl::WndProc(Message& message) {
 
 void WinControl::DefaultHandler(Message& message) {
   if (!handle_) return;
-  message.Result = previousProc_
-                       ? ::CallWindowProcW(previousProc_, handle_.Get(), message.Msg, message.WParam, message.LParam)
-                       : ::DefWindowProcW(handle_.Get(), message.Msg, message.WParam, message.LParam);
+  message.Result = subclass_.Installed() ? subclass_.CallPrevious(message.Msg, message.WParam, message.LParam)
+                                         : ::DefWindowProcW(handle_.Get(), message.Msg, message.WParam, message.LParam);
 }
 
 }  // namespace n5::gui

@@ -1,10 +1,14 @@
 #pragma once
 // A control with a window of its own. It owns its window handle (made on first
-// use: a form makes its own, a child's comes with its parent's), keeps its child
-// controls in child order and its windowed children in tab order, paints the
-// children that have no window, and routes every message of its window through
-// the one dispatch function into WindowProc.
+// use: a form makes its own, a child's comes with its parent's) and routes every
+// message of its window through the one dispatch function into WindowProc. Its
+// children (ChildControls), their Align layout (AlignLayout), the children
+// without a window (WindowlessChildren) and the replaced procedure of a system
+// class's window (WindowSubclass) are units of their own.
+#include "gui/ChildControls.h"
 #include "gui/Control.h"
+#include "gui/WindowSubclass.h"
+#include "gui/WindowlessChildren.h"
 #include "win/Handles.h"
 
 #include <windows.h>
@@ -28,7 +32,7 @@ class WinControl : public Control {
   static WinControl* FromHandle(HWND window) noexcept;
 
   // Child controls in child order (the order they were given this parent).
-  const std::vector<Control*>& Controls() const noexcept { return controls_; }
+  const std::vector<Control*>& Controls() const noexcept { return children_.All(); }
 
   // Position among the windowed siblings for the Tab key; -1 without a parent.
   int TabOrder() const;
@@ -66,8 +70,6 @@ class WinControl : public Control {
   void CreateHandle();
   // Makes the window if this control can have one now: a child through its parent.
   virtual void HandleNeeded();
-  // Set while the control is being destroyed: no window is made then.
-  bool destroying_ = false;
   void DestroyHandle() noexcept;
   // Keeps the stored bounds in step with the window after Windows moved it.
   virtual void UpdateBoundsFromWindow();
@@ -87,7 +89,6 @@ class WinControl : public Control {
   void ParentChanged() override;
 
   HBRUSH BackgroundBrush();
-  void PaintControls(HDC dc, const RECT& area);
 
  private:
   friend class Control;
@@ -102,19 +103,16 @@ class WinControl : public Control {
   void EraseBackground(HDC dc);
   bool Command(Message& message);
   bool SetCursorFor(const Message& message);
-  void MouseButton(const Message& message);
-  Control* ControlAt(POINT point) const;
 
   win::UniqueWindow handle_;
-  WNDPROC previousProc_ = nullptr;
-  std::vector<Control*> controls_;
-  std::vector<WinControl*> tabList_;
+  WindowSubclass subclass_;
+  ChildControls children_;
+  WindowlessChildren windowless_{children_.All()};
   bool tabStop_ = false;
   bool aligning_ = false;
   std::map<UINT, MessageHandler> messageHandlers_;
   win::UniqueBrush brush_;
   gui::Color brushColor_;
-  Control* mouseDown_ = nullptr;
 };
 
 }  // namespace n5::gui

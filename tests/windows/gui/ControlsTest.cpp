@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+#include <vector>
+
 namespace n5::gui {
 namespace {
 
@@ -130,6 +134,18 @@ TEST_F(ControlsTest, ClickOnALabelRunsItsHandlerAndTheHandPointerShows) {
   click(70, 15);
   click(10, 15);  // beside it
   EXPECT_EQ(clicks, 1);
+  // A click is a press and a release on the same control: not beside it, nor on another one.
+  Label& other = form.Create<Label>();
+  other.SetParent(&form);
+  other.SetAutoSize(false);
+  other.SetBounds(65, 40, 134, 14);
+  other.OnClick = [&](Component&) { ++clicks; };
+  for (const auto& [down, up] : {std::pair{POINT{70, 15}, POINT{10, 15}}, std::pair{POINT{10, 15}, POINT{70, 15}},
+                                 std::pair{POINT{70, 45}, POINT{70, 15}}, std::pair{POINT{70, 15}, POINT{70, 45}}}) {
+    ::SendMessageW(form.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
+    ::SendMessageW(form.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
+  }
+  EXPECT_EQ(clicks, 1);
   link.SetEnabled(false);
   click(70, 15);
   EXPECT_EQ(clicks, 1);
@@ -154,6 +170,38 @@ TEST_F(ControlsTest, PanelAlignedBottomSpansTheClientAreaAndFollowsItsSize) {
   EXPECT_EQ(panel.Color(), Color::BtnFace());
   form.SetColor(Color::Window());
   EXPECT_EQ(panel.Color(), Color::BtnFace());
+}
+
+TEST_F(ControlsTest, AlignedChildrenTakeTheTopThenTheBottomThenWhatIsLeft) {
+  form.SetClientWidth(300);
+  form.SetClientHeight(200);
+  struct Row {
+    Align align;
+    int height;
+    bool visible;
+    std::array<int, 4> bounds;  // left, top, width, height
+  };
+  // In child order: the client one comes first, yet fills only what the others leave,
+  // and the hidden one takes no room.
+  const Row rows[] = {
+      {Align::Client, 10, true, {0, 30, 300, 105}}, {Align::Bottom, 40, true, {0, 160, 300, 40}},
+      {Align::Top, 20, true, {0, 0, 300, 20}},      {Align::Top, 50, false, {}},
+      {Align::Bottom, 25, true, {0, 135, 300, 25}}, {Align::Top, 10, true, {0, 20, 300, 10}},
+  };
+  std::vector<Panel*> panels;
+  for (const Row& row : rows) {
+    Panel& panel = form.Create<Panel>();
+    panel.SetVisible(row.visible);
+    panel.SetParent(&form);
+    panel.SetHeight(row.height);
+    panel.SetAlign(row.align);
+    panels.push_back(&panel);
+  }
+  for (std::size_t i = 0; i < panels.size(); ++i) {
+    if (!rows[i].visible) continue;
+    const Panel& panel = *panels[i];
+    EXPECT_EQ((std::array{panel.Left(), panel.Top(), panel.Width(), panel.Height()}), rows[i].bounds) << "row " << i;
+  }
 }
 
 TEST_F(ControlsTest, TabOrderSetsTheOrderOfTheSiblingWindows) {
