@@ -50,10 +50,11 @@ int Run(HINSTANCE instance) {
   gui::Application application(instance);
   application.SetTitle(kMainWindowDesignCaption);
   UserFonts userFonts(version);
+  VistaAccAltKeyUnit altKeys(version);
   DialogsEx dialogs(DialogsExSettings{.WindowsMajorVersion = version.Major,
                                       .PrimaryLanguage = locale.PrimaryLanguage(),
-                                      .Instance = instance});
-  VistaAccAltKeyUnit altKeys(version);
+                                      .Instance = instance,
+                                      .AltKey = VistaAccelAltKeyHooks(altKeys)});
   TaskBarAppUnit taskBar;
   {
     auto mainWindow = gui::CreateForm<TFFlashN5>(MainWindowUnits{

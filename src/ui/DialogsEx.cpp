@@ -39,14 +39,10 @@ int MeasureSingleLine(const gui::Canvas& canvas, const std::wstring& text) {
 
 }  // namespace
 
-AltKeyHooks VistaAccelAltKeyHooks() {
+AltKeyHooks VistaAccelAltKeyHooks(VistaAccAltKeyUnit& unit) {
   AltKeyHooks hooks;
-  hooks.UpdateForms = [] {
-    if (VistaAccAltKeyUnit* unit = VistaAccAltKeyUnit::Current()) unit->VistaAccelAltKey().UpdateForms();
-  };
-  hooks.AltKeyPressed = [](gui::Form& form) {
-    if (VistaAccAltKeyUnit* unit = VistaAccAltKeyUnit::Current()) unit->VistaAccelAltKey().AltKeyPressed(form);
-  };
+  hooks.UpdateForms = [&unit] { unit.VistaAccelAltKey().UpdateForms(); };
+  hooks.AltKeyPressed = [&unit](gui::Form& form) { unit.VistaAccelAltKey().AltKeyPressed(form); };
   return hooks;
 }
 

@@ -17,6 +17,8 @@
 
 namespace n5 {
 
+class VistaAccAltKeyUnit;
+
 namespace gui {
 class Canvas;
 class Label;
@@ -32,9 +34,8 @@ struct AltKeyHooks {
   std::function<void(gui::Form& form)> AltKeyPressed;
 };
 
-// Hooks to VistaAccelAltKey() of the program's VistaAccAltKeyUnit; they do
-// nothing while no such unit exists.
-AltKeyHooks VistaAccelAltKeyHooks();
+// Hooks to the single TVistaAccelAltKey of the unit, which must outlive them.
+AltKeyHooks VistaAccelAltKeyHooks(VistaAccAltKeyUnit& unit);
 
 class TMessageFormEx : public gui::Form {
  public:
@@ -73,7 +74,7 @@ struct DialogsExSettings {
   DWORD WindowsMajorVersion = 0;  // 6 and later: the Vista layout
   unsigned PrimaryLanguage = 9;   // of the thread locale (ThreadLocaleInfo::PrimaryLanguage)
   HINSTANCE Instance = nullptr;   // the module holding the dialog strings; nullptr: the program
-  AltKeyHooks AltKey = VistaAccelAltKeyHooks();
+  AltKeyHooks AltKey{};           // empty: no Alt-key module
 };
 
 // The unit's state. The program entry makes it at start-up and frees it at exit;

@@ -125,8 +125,6 @@ VistaAccAltKeyUnit::~VistaAccAltKeyUnit() {
   currentUnit = nullptr;
 }
 
-VistaAccAltKeyUnit* VistaAccAltKeyUnit::Current() noexcept { return currentUnit; }
-
 TVistaAccelAltKey& VistaAccAltKeyUnit::VistaAccelAltKey() {
   if (TVistaAccelAltKey* existing = TVistaAccelAltKey::Instance()) return *existing;
   instance_ = std::make_unique<TVistaAccelAltKey>(nullptr, version_, themesEnabled_);

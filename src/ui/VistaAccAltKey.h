@@ -89,7 +89,6 @@ class VistaAccAltKeyUnit {
   VistaAccAltKeyUnit& operator=(const VistaAccAltKeyUnit&) = delete;
   ~VistaAccAltKeyUnit();
 
-  static VistaAccAltKeyUnit* Current() noexcept;
   TVistaAccelAltKey& VistaAccelAltKey();
 
  private:

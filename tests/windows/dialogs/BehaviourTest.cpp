@@ -267,11 +267,12 @@ TEST_F(DialogTest, HelpButtonAsksForTheHelpContextAndKeepsTheDialogOpen) {
   EXPECT_EQ(asked, (std::vector<std::pair<std::wstring, int>>{{L"n5.hlp", 77}}));
 }
 
-TEST_F(DialogTest, DefaultHooksReachTheAltKeyModule) {
+TEST_F(DialogTest, HooksOfTheAltKeyUnitReachItsModule) {
   VistaAccAltKeyUnit altKeyUnit(win::WindowsVersion{6, 1}, [] { return true; });
   TVistaAccelAltKey& keys = altKeyUnit.VistaAccelAltKey();
   DialogsExSettings settings;
   settings.WindowsMajorVersion = 6;
+  settings.AltKey = VistaAccelAltKeyHooks(altKeyUnit);
   DialogsEx unit(settings);
   const auto form = unit.BuildMessageForm(L"Head|Body", MsgDlgType::Information, kMbOK);
   const auto watched = [&] {
