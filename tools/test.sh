@@ -21,6 +21,9 @@ echo "== win32: what ships"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
 
+echo "== release: tools/release.sh with stand-ins for the chip vendor's files"
+python3 tests/release/release_test.py build/win32
+
 echo "== wintests: Windows tests under Wine"
 cmake --preset wintests >/dev/null
 cmake --build --preset wintests -j "$jobs"
