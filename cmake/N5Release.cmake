@@ -25,9 +25,12 @@ execute_process(
   ERROR_VARIABLE _n5_check_output
   RESULT_VARIABLE _n5_check_result)
 
-string(REPLACE "\n" ";" _n5_check_lines "${_n5_check_output}")
+# One list element per line; a semicolon in a line must not split it.
+string(REPLACE ";" "<semicolon>" _n5_check_lines "${_n5_check_output}")
+string(REPLACE "\n" ";" _n5_check_lines "${_n5_check_lines}")
 set(_n5_check_errors "")
 foreach(line IN LISTS _n5_check_lines)
+  string(REPLACE "<semicolon>" ";" line "${line}")
   if(line MATCHES "^warning: (.*)")
     message(WARNING "N5_CARRIED_DIR: ${CMAKE_MATCH_1}")
   elseif(NOT line STREQUAL "")

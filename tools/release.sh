@@ -40,8 +40,9 @@ carried=$(cd "$carried" && pwd)
 if [ -e "$out" ] && { [ ! -d "$out" ] || [ -n "$(ls -A "$out")" ]; }; then
   fail "'$out' already exists and is not an empty folder; the release goes into a new one"
 fi
-out_parent=$(dirname "$out")
-[ -d "$out_parent" ] || fail "the folder '$out_parent' for '$out' does not exist"
+[ -d "$(dirname "$out")" ] || fail "the folder '$(dirname "$out")' for '$out' does not exist"
+out_parent=$(cd "$(dirname "$out")" && pwd)
+out=$out_parent/$(basename "$out")
 for installer in N5VavedeDriverInstall32.exe N5VavedeDriverInstall64.exe; do
   [ ! -e "$carried/$installer" ] ||
     fail "$installer: is in the carried folder, but a release builds (and signs) the driver installers itself; remove it"

@@ -117,8 +117,8 @@ class Scratch:
         return folder
 
 
-def release(carried, out, *extra):
-    return run([RELEASE, "--carried", carried, "--out", out] + list(extra), cwd=ROOT)
+def release(carried, out, *extra, cwd=ROOT):
+    return run([RELEASE, "--carried", carried, "--out", out] + list(extra), cwd=cwd)
 
 
 class RefusedRelease(unittest.TestCase):
@@ -212,8 +212,11 @@ class ConfiguredRelease(unittest.TestCase):
         result = self.configure(scratch.folder("configure-called-only", {"CP210xManufacturing.dll": "called-only.dll"}))
         self.assertEqual(result.returncode, 0, result.stdout)
         text = " ".join(result.stdout.split())
-        self.assertIn("CP210xManufacturing.dll: does not export CP210x_GetPartNumber,", text)
-        self.assertNotIn("CP210x_Open,", text)
+        warning = re.search(r"CP210xManufacturing.dll: does not export (.*?); the program reports each missing "
+                            r"entry point when it loads the library", text)
+        self.assertIsNotNone(warning, text)
+        self.assertIn("CP210x_GetPartNumber", warning.group(1))
+        self.assertNotIn("CP210x_Open", warning.group(1))
 
 
 class SignedRelease(unittest.TestCase):
@@ -221,8 +224,10 @@ class SignedRelease(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        # As the README shows it: paths relative to where the packager stands.
         cls.out = os.path.join(scratch.top, "signed-release")
-        result = release(scratch.carried, cls.out, "--sign", scratch.cert, scratch.key)
+        result = release(os.path.relpath(scratch.carried, scratch.top), "signed-release",
+                         "--sign", "signer.pem", "signer.key", cwd=scratch.top)
         if result.returncode != 0:
             raise AssertionError("tools/release.sh failed:\n" + result.stdout[-6000:])
         cls.output = result.stdout
@@ -261,6 +266,9 @@ class SignedRelease(unittest.TestCase):
             with self.subTest(resource):
                 with open(os.path.join(scratch.carried, name), "rb") as f:
                     self.assertEqual(image.resource(peimage.RT_RCDATA, resource), f.read())
+
+    def test_the_stand_in_for_the_vendors_library_is_named(self):
+        self.assertIn("CP210xManufacturing.dll: is this project's own library", self.output)
 
     def test_package_holds_what_the_readme_lists(self):
         with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
