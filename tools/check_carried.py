@@ -27,41 +27,36 @@ OWN_LIBRARY_MARK = "N5 attachment update utility".encode("utf-16-le")
 SIGNED_DATA_OID = bytes.fromhex("06092a864886f70d010702")
 
 
-def pe_image(data, machine, dll):
-    image = peimage.PeImage(data)
-    if image.is_dll != dll:
-        return image, "is a %s, not a %s" % ("DLL" if image.is_dll else "program", "DLL" if dll else "program")
-    if image.machine != machine:
-        bits = {peimage.MACHINE_I386: "32-bit", peimage.MACHINE_AMD64: "64-bit"}
-        return image, "is a %s (%s) %s; a %s (%s) one is needed" % (
-            bits.get(image.machine, "foreign"), image.machine_name, "DLL" if dll else "program",
-            bits[machine], peimage.MACHINE_NAMES[machine])
-    if image.subsystem == peimage.SUBSYSTEM_NATIVE:
-        return image, "is a kernel-mode image, not a %s" % ("DLL" if dll else "program")
-    return image, None
+BITS = {peimage.MACHINE_I386: "32-bit (x86)", peimage.MACHINE_AMD64: "64-bit (x64)"}
 
 
-def check_dll(machine):
+def machine_of(image):
+    return BITS.get(image.machine, "foreign (%s)" % image.machine_name)
+
+
+def user_mode_image(machine, dll):
+    kind = "DLL" if dll else "program"
+
     def check(data, _):
-        return pe_image(data, machine, dll=True)[1]
+        image = peimage.PeImage(data)
+        if image.is_dll != dll:
+            return "is a %s, not a %s" % ("DLL" if image.is_dll else "program", kind)
+        if image.machine != machine:
+            return "is a %s %s; a %s one is needed" % (machine_of(image), kind, BITS[machine])
+        if image.subsystem == peimage.SUBSYSTEM_NATIVE:
+            return "is a kernel-mode image, not a %s" % kind
+        return None
     return check
 
 
-def check_program(machine):
-    def check(data, _):
-        return pe_image(data, machine, dll=False)[1]
-    return check
-
-
-def check_driver(machine):
+def kernel_driver(machine):
     def check(data, name):
         image = peimage.PeImage(data)
         folder = name.split("/")[0] + "/"
         if image.subsystem != peimage.SUBSYSTEM_NATIVE or image.is_dll:
             return "is not a kernel driver (%s%s)" % ("a DLL, " if image.is_dll else "", image.subsystem_name)
         if image.machine != machine:
-            return "is an %s driver; %s needs an %s driver" % (
-                image.machine_name, folder, peimage.MACHINE_NAMES[machine])
+            return "is a %s driver; %s needs a %s driver" % (machine_of(image), folder, BITS[machine])
         return None
     return check
 
@@ -81,17 +76,17 @@ def check_inf(data, _):
 
 # name as it lies in the folder, what it must be, whether a release needs it
 RULES = [
-    (LIBRARY, check_dll(peimage.MACHINE_I386), True),
-    ("SiUSBXp.dll", check_dll(peimage.MACHINE_I386), True),
+    (LIBRARY, user_mode_image(peimage.MACHINE_I386, dll=True), True),
+    ("SiUSBXp.dll", user_mode_image(peimage.MACHINE_I386, dll=True), True),
     ("siusbxp.cat", check_catalog, True),
-    ("x86/SiLib.sys", check_driver(peimage.MACHINE_I386), True),
-    ("x86/SiUSBXp.sys", check_driver(peimage.MACHINE_I386), True),
-    ("x64/SiLib.sys", check_driver(peimage.MACHINE_AMD64), True),
-    ("x64/SiUSBXp.sys", check_driver(peimage.MACHINE_AMD64), True),
+    ("x86/SiLib.sys", kernel_driver(peimage.MACHINE_I386), True),
+    ("x86/SiUSBXp.sys", kernel_driver(peimage.MACHINE_I386), True),
+    ("x64/SiLib.sys", kernel_driver(peimage.MACHINE_AMD64), True),
+    ("x64/SiUSBXp.sys", kernel_driver(peimage.MACHINE_AMD64), True),
     ("SiUSBXp.inf", check_inf, False),
     ("N5USBXp.inf", check_inf, False),
-    ("N5VavedeDriverInstall32.exe", check_program(peimage.MACHINE_I386), False),
-    ("N5VavedeDriverInstall64.exe", check_program(peimage.MACHINE_AMD64), False),
+    ("N5VavedeDriverInstall32.exe", user_mode_image(peimage.MACHINE_I386, dll=False), False),
+    ("N5VavedeDriverInstall64.exe", user_mode_image(peimage.MACHINE_AMD64, dll=False), False),
 ]
 
 WHY_LIBRARY = ("a release must carry the chip vendor's manufacturing library: the project's own "
@@ -107,9 +102,14 @@ def entry_points(source_dir):
     table_file = os.path.join(source_dir, ENTRY_POINT_TABLE)
     try:
         with open(table_file, encoding="utf-8") as f:
-            table = list(dict.fromkeys(re.findall(r'"(CP210x_\w+)"', f.read())))
+            header = f.read()
     except OSError as error:
         raise SourceError("cannot read the entry point table: %s" % error)
+    # The exported names as written, else the members of the enumeration that the names follow.
+    table = list(dict.fromkeys(re.findall(r'"(CP210x_\w+)"', header)))
+    if not table:
+        members = re.search(r"enum\s+class\s+EntryPoint\b[^{]*\{([^}]*)\}", header)
+        table = ["CP210x_" + m for m in re.findall(r"\b([A-Z]\w*)\b", members.group(1))] if members else []
     callers = sorted(glob.glob(os.path.join(source_dir, CALLERS)))
     code = ""
     for caller in callers:

@@ -79,7 +79,7 @@ class PeImage:
         if size == 0:
             return []
         at = self._offset(rva, 40, "export directory")
-        count, names_rva = struct.unpack_from("<I4xI", self.data, at + 24)
+        count, names_rva = struct.unpack_from("<I4xI", self._bytes(at + 24, 12, "export directory"))
         if count > 65536:
             raise PeError("is not a sound PE file (%d export names)" % count)
         names_at = self._offset(names_rva, 4 * count, "export name table")
@@ -138,7 +138,9 @@ class PeImage:
     def _offset(self, rva, size, what):
         for start, length, raw_at, raw_size in self.sections:
             if start <= rva and rva + size <= start + min(length, raw_size):
-                return raw_at + (rva - start)
+                at = raw_at + (rva - start)
+                self._bytes(at, size, what)
+                return at
         raise PeError("is not a sound PE file (%s outside the sections)" % what)
 
     def _c_string(self, rva):

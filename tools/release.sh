@@ -62,7 +62,9 @@ fi
 # The carried folder first, so that a bad one is refused before anything is built.
 python3 "$src/tools/check_carried.py" --release "$carried" >&2 || fail "the carried folder '$carried' is refused (above)"
 
+trap 'exit 130' INT TERM
 work=$(mktemp -d "${TMPDIR:-/tmp}/n5-release.XXXXXX")
+trap 'rm -rf "$work"' EXIT
 stage=$(mktemp -d "$out_parent/.n5-release.XXXXXX")
 trap 'rm -rf "$work" "$stage"' EXIT
 jobs=$(nproc)
@@ -83,7 +85,7 @@ sign() { # file description
 
 # The program carries the installers as they are found in the carried folder
 # when its tree is configured: they go there signed, before the program is built.
-cp -R "$carried" "$work/carried"
+cp -RL "$carried" "$work/carried"
 cd "$src"
 
 echo "== release: the 64-bit driver installer"

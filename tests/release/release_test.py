@@ -10,6 +10,7 @@ WIN32_TREE is a built win32 tree (its CP210xManufacturing.dll is the stand-in);
 the win64 tree the win32 preset names must be built too.
 """
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -148,8 +149,8 @@ class RefusedRelease(unittest.TestCase):
             ({"CP210xManufacturing.dll": "library-x64.dll"},
              "CP210xManufacturing.dll: is a 64-bit (x64) DLL; a 32-bit (x86) one is needed"),
             ({"SiUSBXp.dll": "driver-x86.sys"}, "SiUSBXp.dll: is a program, not a DLL"),
-            ({"x64/SiUSBXp.sys": "driver-x86.sys"}, "x64/SiUSBXp.sys: is an x86 driver; x64/ needs an x64 driver"),
-            ({"x86/SiUSBXp.sys": "driver-x64.sys"}, "x86/SiUSBXp.sys: is an x64 driver; x86/ needs an x86 driver"),
+            ({"x64/SiUSBXp.sys": "driver-x86.sys"}, "x64/SiUSBXp.sys: is a 32-bit (x86) driver; x64/ needs a 64-bit (x64) driver"),
+            ({"x86/SiUSBXp.sys": "driver-x64.sys"}, "x86/SiUSBXp.sys: is a 64-bit (x64) driver; x86/ needs a 32-bit (x86) driver"),
             ({"x86/SiLib.sys": "library-x86.dll"}, "x86/SiLib.sys: is not a kernel driver"),
             ({"siusbxp.cat": "driver-x86.sys"}, "siusbxp.cat: is not a driver catalog"),
             ({"SiUSBXp.inf": b"; no sections\r\n"}, "SiUSBXp.inf: is not a setup information file"),
@@ -186,6 +187,34 @@ class RefusedRelease(unittest.TestCase):
         self.assertNotEqual(result.returncode, 0)
         self.assertIn("already exists and is not an empty folder", result.stdout)
         self.assertEqual(os.listdir(parent), ["notes.txt"])
+
+
+class MalformedImages(unittest.TestCase):
+    """Whatever bytes a carried file holds, reading it gives an answer or a PeError, nothing else."""
+
+    def test_damaged_images_give_only_pe_errors(self):
+        random.seed(15)
+        images = [scratch.part("library-x86.dll"), scratch.part("driver-x64.sys"),
+                  os.path.join(win32_tree, "src", "app", PROGRAM)]
+        for path in images:
+            with open(path, "rb") as f:
+                original = f.read()
+            damaged = [original[:n] for n in range(0, 1024, 7)]
+            for _ in range(1500):
+                data = bytearray(original)
+                for _ in range(random.randint(1, 8)):
+                    at = random.randrange(1024 if random.random() < 0.8 else len(data))
+                    data[at:at + 4] = random.choice([b"\0\0\0\0", b"\xff\xff\xff\xff", b"\0\0\0\x80",
+                                                     random.randbytes(4)])
+                damaged.append(bytes(data[:random.randrange(len(data)) if random.random() < 0.2 else len(data)]))
+            for data in damaged:
+                try:
+                    image = peimage.PeImage(data)
+                    image.exports()
+                    image.resource(peimage.RT_RCDATA, "DRIVER_INSTALL_32")
+                    image.resource(peimage.RT_VERSION, 1)
+                except peimage.PeError:
+                    pass
 
 
 class ConfiguredRelease(unittest.TestCase):
