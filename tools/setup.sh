@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev googletest
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-  wine wine32:i386 wine64 xvfb x11-utils xdotool imagemagick python3 locales libusb-1.0-0-dev pkg-config
+  wine wine32:i386 wine64 xvfb x11-utils xdotool imagemagick python3 locales libusb-1.0-0-dev pkg-config nlohmann-json3-dev
   scdoc man-db dpkg-dev lintian osslsigncode openssl
 )
 

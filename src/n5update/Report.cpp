@@ -3,11 +3,14 @@
 #include "cp210x/DeviceText.h"
 #include "cp210x/TextCodecs.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace n5::update {
 
 using namespace cp210x::usb;
+using cp210x::Byte;
 
 namespace {
 
@@ -24,24 +27,13 @@ std::string LockText(const Inspection& in) {
   return "unrecognised (" + Hex2(*in.lockByte) + ")";
 }
 
-std::string Json(std::string_view utf8) {
-  std::string text = "\"";
-  for (char c : utf8) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      text += '\\';
-      text += c;
-    } else if (u < 0x20 || u == 0x7F) {
-      text += "\\u00" + Hex2(u);
-    } else {
-      text += c;
-    }
-  }
-  return text + "\"";
+nlohmann::ordered_json JsonText(const std::optional<std::u16string>& text) {
+  return text ? nlohmann::ordered_json(cp210x::Utf8FromText(*text)) : nlohmann::ordered_json(nullptr);
 }
 
-std::string JsonText(const std::optional<std::u16string>& text) {
-  return text ? Json(cp210x::Utf8FromText(*text)) : "null";
+template <class T>
+nlohmann::ordered_json JsonOr(const std::optional<T>& value, auto convert) {
+  return value ? nlohmann::ordered_json(convert(*value)) : nlohmann::ordered_json(nullptr);
 }
 
 std::string_view StateName(Verdict verdict) {
@@ -89,24 +81,24 @@ std::string Describe(const Inspection& in) {
   return text;
 }
 
-std::string DescribeJson(const Inspection& in) {
-  const std::optional<bool> needs = in.NeedsUpdate();
-  std::string text = "    {";
-  text += "\"bus\": " + std::to_string(in.entry.location.bus);
-  text += ", \"address\": " + std::to_string(in.entry.location.address);
-  text += ", \"port\": " + Json(in.entry.location.PortPath());
-  text += ", \"vendorId\": " + Json(Hex4(in.entry.vendorId));
-  text += ", \"productId\": " + Json(Hex4(in.entry.productId));
-  text += ", \"part\": " + (in.partNumber ? Json(PartName(*in.partNumber)) : "null");
-  text += ", \"partNumber\": " + (in.partNumber ? Json(Hex2(*in.partNumber)) : "null");
-  text += ", \"serialNumber\": " + JsonText(in.serialNumber);
-  text += ", \"factorySerialNumber\": " + std::string(in.factorySerial ? "true" : "false");
-  text += ", \"productText\": " + JsonText(in.productText);
-  text += ", \"lock\": " + (in.lockByte ? Json(LockText(in)) : "null");
-  text += ", \"needsUpdate\": " + std::string(!needs ? "null" : *needs ? "true" : "false");
-  text += ", \"state\": " + Json(StateName(in.State()));
-  text += ", \"explanation\": " + Json(in.Explanation());
-  return text + "}";
+nlohmann::ordered_json DescribeJson(const Inspection& in) {
+  const auto hex2 = [](Byte value) { return Hex2(value); };
+  nlohmann::ordered_json bridge;
+  bridge["bus"] = in.entry.location.bus;
+  bridge["address"] = in.entry.location.address;
+  bridge["port"] = in.entry.location.PortPath();
+  bridge["vendorId"] = Hex4(in.entry.vendorId);
+  bridge["productId"] = Hex4(in.entry.productId);
+  bridge["part"] = JsonOr(in.partNumber, [](Byte part) { return PartName(part); });
+  bridge["partNumber"] = JsonOr(in.partNumber, hex2);
+  bridge["serialNumber"] = JsonText(in.serialNumber);
+  bridge["factorySerialNumber"] = in.factorySerial;
+  bridge["productText"] = JsonText(in.productText);
+  bridge["lock"] = in.lockByte ? nlohmann::ordered_json(LockText(in)) : nlohmann::ordered_json(nullptr);
+  bridge["needsUpdate"] = JsonOr(in.NeedsUpdate(), [](bool needs) { return needs; });
+  bridge["state"] = StateName(in.State());
+  bridge["explanation"] = in.Explanation();
+  return bridge;
 }
 
 }  // namespace
@@ -160,9 +152,11 @@ std::string StatusText(const std::vector<Inspection>& inspections) {
 }
 
 std::string StatusJson(const std::vector<Inspection>& inspections) {
-  std::string text = "{\n  \"bridges\": [";
-  for (std::size_t i = 0; i < inspections.size(); ++i) text += (i == 0 ? "\n" : ",\n") + DescribeJson(inspections[i]);
-  return text + (inspections.empty() ? "]\n}\n" : "\n  ]\n}\n");
+  nlohmann::ordered_json status;
+  status["bridges"] = nlohmann::ordered_json::array();
+  for (const Inspection& in : inspections) status["bridges"].push_back(DescribeJson(in));
+  // Texts come from the bridge: nothing it serves may make the document invalid.
+  return status.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 std::string ChangeLine(std::string_view label, const std::string& before, const std::string& after) {

@@ -3,6 +3,7 @@
 #include "Scenario.h"
 
 #include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <functional>
@@ -29,26 +30,35 @@ TEST_F(Scenario, StatusListsNoneOneAndSeveralBridges) {
                              HasSubstr("needs update    yes")));
   Result json = Run({"status", "--json"});
   EXPECT_EQ(json.exitCode, 0);
-  EXPECT_THAT(json.out,
-              AllOf(HasSubstr("\"productId\": \"ea60\""), HasSubstr("\"productText\": \"Say \\\"hi\\\" \\\\ there\""),
-                    HasSubstr("\"needsUpdate\": true"), HasSubstr("\"lock\": \"unlocked\""),
-                    HasSubstr("\"state\": \"needs-update\"")));
+  const auto listed = nlohmann::json::parse(json.out);
+  ASSERT_EQ(listed["bridges"].size(), 1u);
+  EXPECT_EQ(listed["bridges"][0]["productId"], "ea60");
+  EXPECT_EQ(listed["bridges"][0]["productText"], "Say \"hi\" \\ there");
+  EXPECT_EQ(listed["bridges"][0]["needsUpdate"], true);
+  EXPECT_EQ(listed["bridges"][0]["lock"], "unlocked");
+  EXPECT_EQ(listed["bridges"][0]["state"], "needs-update");
 
   EmulatedBridge updated = Bridge(0x20, 0xEA61, u"0001", kN5Text);
   updated.ports = {3}, updated.address = 3;
   EmulatedBridge factory = Bridge(0x21, 0xEA62);
   factory.UseFactorySerial();
   factory.ports = {5}, factory.address = 5;
-  EmulatedBridge other = Bridge(0x02, 0xEA70);
+  EmulatedBridge other = Bridge(0x02, 0xEA70, u"S\u00e9rie \"7\"");
   other.ports = {4}, other.address = 4;
   // Another product id is never sent a vendor request: a part number read would fail here.
   other.failing = {"read-part", "read-lock"};
   state_.Write({Bridge(0x02, 0xEA62), updated, other, factory});
   Result several = Run({"status", "--json"});
   EXPECT_EQ(several.exitCode, 0) << several.err;
-  EXPECT_THAT(several.out, AllOf(HasSubstr("\"state\": \"up-to-date\""), HasSubstr("\"part\": \"CP2102N (QFN28)\""),
-                                 HasSubstr("\"state\": \"not-n5-attachment\""), HasSubstr("\"part\": null"),
-                                 HasSubstr("\"serialNumber\": \"FACTORY0042\", \"factorySerialNumber\": true")));
+  const auto bridges = nlohmann::json::parse(several.out)["bridges"];
+  ASSERT_EQ(bridges.size(), 4u);
+  EXPECT_EQ(bridges[1]["state"], "up-to-date");
+  EXPECT_EQ(bridges[1]["part"], "CP2102N (QFN28)");
+  EXPECT_EQ(bridges[2]["state"], "not-n5-attachment");
+  EXPECT_EQ(bridges[2]["part"], nullptr);
+  EXPECT_EQ(bridges[2]["serialNumber"], "S\u00e9rie \"7\"");
+  EXPECT_EQ(bridges[3]["serialNumber"], "FACTORY0042");
+  EXPECT_EQ(bridges[3]["factorySerialNumber"], true);
 }
 
 TEST_F(Scenario, StatusAndUpdateTellAboutTheUdevRuleWhenAccessIsDenied) {
