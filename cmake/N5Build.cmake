@@ -29,6 +29,22 @@ else()
   endif()
 endif()
 
+# n5_add_subdirectories(<folder>...)
+# Adds the listed folders of the current one. A listed folder that is missing,
+# or a folder here that is not listed, stops the configuration: no part of the
+# tree drops out of the build without a word.
+function(n5_add_subdirectories)
+  file(GLOB entries LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(entry IN LISTS entries)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${entry} AND NOT entry IN_LIST ARGN)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${entry} is not among the folders that it lists")
+    endif()
+  endforeach()
+  foreach(folder IN LISTS ARGN)
+    add_subdirectory(${folder})
+  endforeach()
+endfunction()
+
 set(N5_WINE_RUN "${PROJECT_SOURCE_DIR}/tests/support/wine-run")
 set(N5_WINE_ROOT "${PROJECT_BINARY_DIR}/wine-env")
 
