@@ -3,8 +3,8 @@
 // writes for a hardware id, an INF path and a position must read back as just that.
 #include "FuzzCheck.h"
 #include "core/Text.h"
-#include "driver/InstallerParameters.h"
 #include "installer/CommandLine.h"
+#include "installer/InstallerParameters.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   // The rest as UTF-8, so that the corpus stays readable and any character can appear.
-  const std::wstring commandLine = n5::WideFromUtf8(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+  const std::wstring commandLine =
+      n5::WideFromUtf8(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
   CheckWithinLimits(n5::installer::ParseInstallerArguments(n5::installer::ArgumentsOf(commandLine)));
   CheckWithinLimits(n5::installer::ParseInstallerArguments(commandLine));
   return 0;

@@ -159,15 +159,15 @@ void TFFlashN5::FormCreate(gui::Component&) {
     units_.SystemErrorBox(L"Cannot get a temp file", L"File error");
     return;
   }
-  units_.Usb.DriverFolder = WithTrailingBackslash(base) + kDriverFolderName;
-  win::ForceDirectories(units_.Usb.DriverFolder);
-  Label8->SetCaption(Utils::LongPathForm(units_.Usb.DriverFolder));
-  units_.Usb.Package.ExtractDriverPackage();
+  units_.Usb.SetDriverFolder(WithTrailingBackslash(base) + kDriverFolderName);
+  win::ForceDirectories(units_.Usb.DriverFolder());
+  Label8->SetCaption(Utils::LongPathForm(units_.Usb.DriverFolder()));
+  units_.Usb.Package().ExtractDriverPackage();
 
   // Without a temporary folder there is nowhere to put the library; the driver
   // package above is complete without it.
   const std::wstring temp = units_.TempFolder();
-  if (!temp.empty()) units_.Usb.Package.ExtractUsbXpressLibrary(WithTrailingBackslash(temp) + kDriverFolderName);
+  if (!temp.empty()) units_.Usb.Package().ExtractUsbXpressLibrary(WithTrailingBackslash(temp) + kDriverFolderName);
 }
 
 bool TFFlashN5::Is64BitOS() const {

@@ -1,6 +1,7 @@
 // The once-a-second status monitor and the actions of the window's buttons.
 #include "app/MainWindow.h"
 #include "app/MonitorState.h"
+#include "core/Attachment.h"
 #include "core/Errors.h"
 #include "driver/N5_USB.h"
 #include "vavede/SiCP210x.h"
@@ -22,10 +23,10 @@ void TFFlashN5::TimerTimer(gui::Component&) {
 
 void TFFlashN5::Tick() {
   if (Timer->Tag() == 0) Check64BitOS();
-  units_.Usb.Registry.ScanDriverRegistry();
-  units_.Usb.Identification.IdentifyVavedement();
+  units_.Usb.Registry().ScanDriverRegistry();
+  units_.Usb.Identification().IdentifyVavedement();
   const MonitorWindowState state =
-      StateFor(units_.Usb.Identification.CurrentPID(), units_.Usb.Registry.DriverInstalled(0xEA62));
+      StateFor(units_.Usb.Identification().CurrentPID(), units_.Usb.Registry().DriverInstalled(kMakerProductId));
 
   Button1->SetEnabled(state.updateEnabled);
   LabelComplete->SetVisible(state.completeShown);
@@ -41,15 +42,15 @@ void TFFlashN5::WMVavedementOK() {
   // Latched first: ticks keep coming while the notice is open.
   LabelComplete->SetTag(1);
   ::MessageBeep(0);
-  units_.ShowMessageAt(L"Vavedement is OK|This attachment has the correct settings.", MsgDlgType::Information,
-                       kMbOK, 0, Left() + 20, Top() + 75);
+  units_.ShowMessageAt(L"Vavedement is OK|This attachment has the correct settings.", MsgDlgType::Information, kMbOK, 0,
+                       Left() + 20, Top() + 75);
 }
 
 void TFFlashN5::Button1Click(gui::Component&) {
-  const bool identified = units_.Usb.Identification.IdentifyVavedement();
-  const std::uint16_t pid = units_.Usb.Identification.CurrentPID();
-  if ((identified && pid == 0xEA60) || pid == 0xEA62) {
-    units_.Library.WriteCP210xLibrary(units_.Usb.DriverFolder);
+  const bool identified = units_.Usb.Identification().IdentifyVavedement();
+  const std::uint16_t pid = units_.Usb.Identification().CurrentPID();
+  if ((identified && pid == kFactoryProductId) || pid == kMakerProductId) {
+    units_.Library.WriteCP210xLibrary(units_.Usb.DriverFolder());
     units_.Library.ReprogramVavedement(kUpdatedProductId);
   }
 }
@@ -60,10 +61,10 @@ void TFFlashN5::ReinstallDriver(std::uint16_t productId) {
       L"* WARNING *|This will forcibly re-install the driver into the system.\r\n\r\n"
       L"Use this only when things don't seem to be going right.",
       MsgDlgType::Information, kMbOK | kMbCancel, 0, Left() + 20, Top() + 75);
-  if (answer == gui::kMrOk) units_.Usb.Installer.RunDriverInstaller(false, productId, Left() + 50, Top() + 100);
+  if (answer == gui::kMrOk) units_.Usb.Installer().RunDriverInstaller(false, productId, Left() + 50, Top() + 100);
 }
 
-void TFFlashN5::Button61Click(gui::Component&) { ReinstallDriver(0xEA61); }
-void TFFlashN5::Button62Click(gui::Component&) { ReinstallDriver(0xEA62); }
+void TFFlashN5::Button61Click(gui::Component&) { ReinstallDriver(kUpdatedProductId); }
+void TFFlashN5::Button62Click(gui::Component&) { ReinstallDriver(kMakerProductId); }
 
 }  // namespace n5

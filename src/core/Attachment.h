@@ -8,13 +8,20 @@
 namespace n5 {
 
 inline constexpr std::uint16_t kAttachmentVendorId = 0x10C4;
+
+// The attachment's identities. It comes with the bridge's factory id or the
+// device maker's own, and needs the update in either case; the updated id is
+// the one the chip vendor's standard signed driver fits.
+inline constexpr std::uint16_t kFactoryProductId = 0xEA60;
 inline constexpr std::uint16_t kUpdatedProductId = 0xEA61;
+inline constexpr std::uint16_t kMakerProductId = 0xEA62;
+
 inline constexpr std::u16string_view kUpdatedSerialNumber = u"0001";
 inline constexpr std::u16string_view kUpdatedProductText = u"Bathycorder N5 Multifunction Vavedement";
 
-// The attachment's identities: 0xEA60 and 0xEA62 need the update; 0xEA61 is
-// re-programmed again when asked, as its texts may differ.
-inline constexpr std::array<std::uint16_t, 3> kReprogrammableProductIds = {0xEA60, 0xEA61, 0xEA62};
+// 0xEA61 is re-programmed again when asked, as its texts may differ.
+inline constexpr std::array<std::uint16_t, 3> kReprogrammableProductIds = {kFactoryProductId, kUpdatedProductId,
+                                                                           kMakerProductId};
 
 constexpr bool IsReprogrammableProductId(std::uint16_t productId) {
   for (std::uint16_t id : kReprogrammableProductIds)

@@ -18,17 +18,27 @@ EAssertionFailed::EAssertionFailed(const std::wstring& unit, int line)
 
 std::wstring EInOutError::TextFor(unsigned long errorCode) {
   switch (errorCode) {
-    case 2: return L"File not found";
-    case 3: return L"Invalid filename";
-    case 4: return L"Too many open files";
-    case 5: return L"File access denied";
-    default: return L"I/O error " + std::to_wstring(errorCode);
+    case 2:
+      return L"File not found";
+    case 3:
+      return L"Invalid filename";
+    case 4:
+      return L"Too many open files";
+    case 5:
+      return L"File access denied";
+    default:
+      return L"I/O error " + std::to_wstring(errorCode);
   }
 }
 
 EInOutError::EInOutError(unsigned long errorCode) : Exception(TextFor(errorCode)), errorCode_(errorCode) {}
 
 EDirectoryError::EDirectoryError() : Exception(L"Unable to create directory") {}
+
+ENoTempFolder::ENoTempFolder()
+    : Exception(
+          L"The attachment cannot be checked without a temporary folder: the system names none, or its path is "
+          L"longer than 260 characters.") {}
 
 EPathTooLong::EPathTooLong(const std::wstring& path)
     : Exception(L"The path \"" + path + L"\" is longer than 260 characters.") {}

@@ -59,6 +59,13 @@ class EDirectoryError : public Exception {
   EDirectoryError();
 };
 
+// No temporary folder to load the manufacturing library from: the system names
+// none, or its path does not fit the 260-character limit.
+class ENoTempFolder : public Exception {
+ public:
+  ENoTempFolder();
+};
+
 // A path that does not fit the 260-character limit. We refuse it rather than
 // cut it, since a cut path names another file.
 class EPathTooLong : public Exception {

@@ -1,75 +1,56 @@
 #pragma once
-// The 27 entry points by name, in the order of the exported table. Simulated
-// bridges name entry points that are to fail for them.
+// The 27 entry points, in the order of the exported table. This list is the
+// one place that names them: the enumeration and the names below, and the
+// program's binding of the library (vavede/SiCP210x), are made from it. A
+// simulated bridge names entry points that are to fail for it.
 #include <array>
 #include <bitset>
 #include <cstddef>
 #include <optional>
 #include <string_view>
 
+#define N5_CP210X_ENTRY_POINTS(X) \
+  X(GetNumDevices)                \
+  X(GetProductString)             \
+  X(Open)                         \
+  X(Close)                        \
+  X(GetPartNumber)                \
+  X(SetVid)                       \
+  X(SetPid)                       \
+  X(SetProductString)             \
+  X(SetSerialNumber)              \
+  X(SetSelfPower)                 \
+  X(SetMaxPower)                  \
+  X(SetDeviceVersion)             \
+  X(SetBaudRateConfig)            \
+  X(SetLockValue)                 \
+  X(GetDeviceProductString)       \
+  X(GetDeviceSerialNumber)        \
+  X(GetDeviceVid)                 \
+  X(GetDevicePid)                 \
+  X(GetSelfPower)                 \
+  X(GetMaxPower)                  \
+  X(GetDeviceVersion)             \
+  X(GetBaudRateConfig)            \
+  X(GetLockValue)                 \
+  X(CreateHexFile)                \
+  X(Reset)                        \
+  X(GetPortConfig)                \
+  X(SetPortConfig)
+
 namespace n5::cp210x {
 
-enum class EntryPoint {
-  GetNumDevices,
-  GetProductString,
-  Open,
-  Close,
-  GetPartNumber,
-  SetVid,
-  SetPid,
-  SetProductString,
-  SetSerialNumber,
-  SetSelfPower,
-  SetMaxPower,
-  SetDeviceVersion,
-  SetBaudRateConfig,
-  SetLockValue,
-  GetDeviceProductString,
-  GetDeviceSerialNumber,
-  GetDeviceVid,
-  GetDevicePid,
-  GetSelfPower,
-  GetMaxPower,
-  GetDeviceVersion,
-  GetBaudRateConfig,
-  GetLockValue,
-  CreateHexFile,
-  Reset,
-  GetPortConfig,
-  SetPortConfig,
-};
+#define N5_CP210X_ENUMERATOR(name) name,
+enum class EntryPoint { N5_CP210X_ENTRY_POINTS(N5_CP210X_ENUMERATOR) };
+#undef N5_CP210X_ENUMERATOR
 
-inline constexpr std::size_t kEntryPointCount = 27;
+#define N5_CP210X_EXPORTED_NAME(name) "CP210x_" #name,
+inline constexpr auto kEntryPointNames =
+    std::to_array<std::string_view>({N5_CP210X_ENTRY_POINTS(N5_CP210X_EXPORTED_NAME)});
+#undef N5_CP210X_EXPORTED_NAME
 
-inline constexpr std::array<std::string_view, kEntryPointCount> kEntryPointNames = {
-    "CP210x_GetNumDevices",
-    "CP210x_GetProductString",
-    "CP210x_Open",
-    "CP210x_Close",
-    "CP210x_GetPartNumber",
-    "CP210x_SetVid",
-    "CP210x_SetPid",
-    "CP210x_SetProductString",
-    "CP210x_SetSerialNumber",
-    "CP210x_SetSelfPower",
-    "CP210x_SetMaxPower",
-    "CP210x_SetDeviceVersion",
-    "CP210x_SetBaudRateConfig",
-    "CP210x_SetLockValue",
-    "CP210x_GetDeviceProductString",
-    "CP210x_GetDeviceSerialNumber",
-    "CP210x_GetDeviceVid",
-    "CP210x_GetDevicePid",
-    "CP210x_GetSelfPower",
-    "CP210x_GetMaxPower",
-    "CP210x_GetDeviceVersion",
-    "CP210x_GetBaudRateConfig",
-    "CP210x_GetLockValue",
-    "CP210x_CreateHexFile",
-    "CP210x_Reset",
-    "CP210x_GetPortConfig",
-    "CP210x_SetPortConfig",
-};
+inline constexpr std::size_t kEntryPointCount = kEntryPointNames.size();
+static_assert(kEntryPointCount == 27);
 
 constexpr std::string_view NameOf(EntryPoint entryPoint) {
   return kEntryPointNames[static_cast<std::size_t>(entryPoint)];

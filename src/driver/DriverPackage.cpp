@@ -5,8 +5,8 @@
 #include "win/Files.h"
 #include "win/Resources.h"
 
+#include <algorithm>
 #include <array>
-#include <string_view>
 
 namespace n5 {
 namespace {
@@ -36,9 +36,15 @@ constexpr const wchar_t* kLibraryFileName = L"SiUSBXp.dll";
 
 // An empty folder would turn every path into one relative to the current
 // directory; refuse it as the folder layer refuses an empty folder to create.
-std::wstring UsableFolder(const std::wstring& folder) {
+std::wstring FolderToWriteInto(const std::wstring& folder) {
   if (folder.empty()) throw EDirectoryError();
   return WithTrailingBackslash(folder);
+}
+
+const PackageRow* TopLevelRow(std::wstring_view fileName) {
+  for (const PackageRow& row : kPackageRows)
+    if (*row.subFolder == L'\0' && fileName == row.fileName) return &row;
+  return nullptr;
 }
 
 void EnsureSubFolder(const std::wstring& path) {
@@ -49,17 +55,16 @@ void EnsureSubFolder(const std::wstring& path) {
 
 }  // namespace
 
-DriverPackage::DriverPackage(HMODULE resourceModule, const std::wstring& driverFolder,
-                             std::function<void()> deleteCP210xLibrary)
-    : resourceModule_(resourceModule),
-      driverFolder_(driverFolder),
-      deleteCP210xLibrary_(std::move(deleteCP210xLibrary)) {}
+DriverPackage::DriverPackage(HMODULE resourceModule, std::function<void()> deleteCP210xLibrary)
+    : resourceModule_(resourceModule), deleteCP210xLibrary_(std::move(deleteCP210xLibrary)) {}
 
 DriverPackage::~DriverPackage() { ExitCleanup(); }
 
+void DriverPackage::SetDriverFolder(std::wstring driverFolder) { driverFolder_ = std::move(driverFolder); }
+
 bool DriverPackage::ExtractDriverPackage() {
   if (packageWritten_) return true;
-  const std::wstring folder = UsableFolder(driverFolder_);
+  const std::wstring folder = FolderToWriteInto(driverFolder_);
   // Every path is checked before anything is created, so a folder too deep for
   // the package leaves no half-made folders behind.
   for (const PackageRow& row : kPackageRows) win::CheckPathLength(folder + row.subFolder + row.fileName);
@@ -70,7 +75,7 @@ bool DriverPackage::ExtractDriverPackage() {
       EnsureSubFolder(folder + row.subFolder);
       subFolderMade = row.subFolder;
     }
-    WriteCarried(row.resourceName, folder + row.subFolder + row.fileName);
+    WriteAndRecord(win::CarriedResource(resourceModule_, row.resourceName), folder + row.subFolder + row.fileName);
   }
   packageWritten_ = true;
   return true;
@@ -78,10 +83,10 @@ bool DriverPackage::ExtractDriverPackage() {
 
 bool DriverPackage::ExtractUsbXpressLibrary(const std::wstring& folder) {
   if (libraryWritten_) return true;
-  const std::wstring usableFolder = UsableFolder(folder);
-  const std::wstring path = usableFolder + kLibraryFileName;
+  const std::wstring libraryFolder = FolderToWriteInto(folder);
+  const std::wstring path = libraryFolder + kLibraryFileName;
   win::CheckPathLength(path);
-  win::ForceDirectories(usableFolder);
+  win::ForceDirectories(libraryFolder);
   // The resource is looked up before the old file goes, so a missing resource
   // costs nothing on disk.
   const auto bytes = win::CarriedResource(resourceModule_, kLibraryResource);
@@ -96,8 +101,15 @@ bool DriverPackage::ExtractUsbXpressLibrary(const std::wstring& folder) {
   return libraryWritten_;
 }
 
-void DriverPackage::WriteCarried(const wchar_t* resourceName, const std::wstring& path) {
-  WriteAndRecord(win::CarriedResource(resourceModule_, resourceName), path);
+win::UniqueFile DriverPackage::HoldCarriedFile(const std::wstring& folder, std::wstring_view fileName) {
+  const PackageRow* row = TopLevelRow(fileName);
+  if (row == nullptr || folder.empty()) return {};
+  const std::wstring path = WithTrailingBackslash(folder) + row->fileName;
+  const auto bytes = win::CarriedResource(resourceModule_, row->resourceName);
+  if (win::UniqueFile held = win::HoldIfContent(path, bytes)) return held;
+  WriteAndRecord(bytes, path);
+  // Someone may get in between the write and this open; then it is not ours to use.
+  return win::HoldIfContent(path, bytes);
 }
 
 void DriverPackage::WriteAndRecord(std::span<const std::byte> bytes, const std::wstring& path) {
@@ -112,13 +124,10 @@ void DriverPackage::WriteAndRecord(std::span<const std::byte> bytes, const std::
 }
 
 void DriverPackage::Record(const std::wstring& path, bool writtenHere) {
-  writtenFiles_.push_back(path);
-  try {
-    writtenHere_.push_back(writtenHere);
-  } catch (...) {
-    writtenFiles_.pop_back();
-    throw;
-  }
+  const auto same = [&path](const WrittenFile& file) { return file.path == path; };
+  // A package file written again under the same path is on the list already.
+  if (std::find_if(writtenFiles_.begin(), writtenFiles_.end(), same) == writtenFiles_.end())
+    writtenFiles_.push_back({path, writtenHere});
 }
 
 void DriverPackage::ExitCleanup() noexcept {
@@ -135,12 +144,10 @@ void DriverPackage::ExitCleanup() noexcept {
 
 void DriverPackage::DeleteWrittenFiles() noexcept {
   while (!writtenFiles_.empty()) {
-    const std::size_t last = writtenFiles_.size() - 1;
-    if (last < writtenHere_.size() && writtenHere_[last]) win::DeleteFileQuiet(writtenFiles_.back());
+    if (writtenFiles_.back().writtenHere) win::DeleteFileQuiet(writtenFiles_.back().path);
     writtenFiles_.pop_back();
   }
-  std::vector<std::wstring>().swap(writtenFiles_);
-  std::vector<bool>().swap(writtenHere_);
+  std::vector<WrittenFile>().swap(writtenFiles_);
 }
 
 void DriverPackage::RemoveEmptyFolders() noexcept {
@@ -155,6 +162,10 @@ void DriverPackage::RemoveEmptyFolders() noexcept {
   }
 }
 
-const std::vector<std::wstring>& DriverPackage::WrittenFiles() const { return writtenFiles_; }
+std::vector<std::wstring> DriverPackage::WrittenFiles() const {
+  std::vector<std::wstring> paths;
+  for (const WrittenFile& file : writtenFiles_) paths.push_back(file.path);
+  return paths;
+}
 
 }  // namespace n5

@@ -3,8 +3,8 @@
 namespace n5 {
 
 N5_USB::N5_USB(HMODULE resourceModule, SiCP210x& library, VavedeIdentification::FolderSource tempFolder)
-    : Identification(library, std::move(tempFolder)),
-      Package(resourceModule, DriverFolder, [&library] { library.DeleteCP210xLibrary(); }),
-      Installer(DriverFolder) {}
+    : identification_(library, std::move(tempFolder)),
+      package_(resourceModule, [&library] { library.DeleteCP210xLibrary(); }),
+      installer_(package_) {}
 
 }  // namespace n5

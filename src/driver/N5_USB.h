@@ -22,12 +22,20 @@ class N5_USB {
 
   // "N5_USB_Driver\" under the base folder, ending in a backslash; empty until
   // the main window sets it, and empty for good when no base folder was found.
-  std::wstring DriverFolder;
+  // The package holds it; the installer runs from it.
+  void SetDriverFolder(std::wstring driverFolder) { package_.SetDriverFolder(std::move(driverFolder)); }
+  const std::wstring& DriverFolder() const { return package_.DriverFolder(); }
 
-  VavedeIdentification Identification;
-  DriverRegistry Registry;
-  DriverPackage Package;
-  DriverInstaller Installer;
+  VavedeIdentification& Identification() { return identification_; }
+  DriverRegistry& Registry() { return registry_; }
+  DriverPackage& Package() { return package_; }
+  DriverInstaller& Installer() { return installer_; }
+
+ private:
+  VavedeIdentification identification_;
+  DriverRegistry registry_;
+  DriverPackage package_;
+  DriverInstaller installer_;
 };
 
 }  // namespace n5

@@ -1,7 +1,8 @@
 #include "driver/RunDriverInstaller.h"
 
 #include "core/Text.h"
-#include "driver/InstallerParameters.h"
+#include "driver/DriverPackage.h"
+#include "installer/InstallerParameters.h"
 #include "win/Handles.h"
 
 #include <shellapi.h>
@@ -35,30 +36,40 @@ std::wstring ShortFolderPath(const std::wstring& folder) {
   }
 }
 
-DriverInstaller::DriverInstaller(const std::wstring& driverFolder) : driverFolder_(driverFolder) {}
+DriverInstaller::DriverInstaller(DriverPackage& package) : package_(package) {}
 
 bool DriverInstaller::RunDriverInstaller(bool use64BitInstaller, std::uint16_t productId, int x, int y) {
-  const std::wstring shortFolder = ShortFolderPath(driverFolder_);
+  const std::wstring shortFolder = ShortFolderPath(package_.DriverFolder());
   const auto infName = SetupInformationFileFor(productId);
   if (!infName) return false;
   // Without the folder the bare program name would be searched for, in the
   // current folder among others, and whatever is found there run as administrator.
   if (shortFolder.empty()) return false;
 
-  const std::wstring program = shortFolder + std::wstring(InstallerProgramName(use64BitInstaller));
+  const std::wstring programName(InstallerProgramName(use64BitInstaller));
   const std::wstring parameters =
       InstallerParameters(HardwareIdFor(productId), shortFolder + std::wstring(*infName), x, y);
+  const std::wstring program = shortFolder + programName;
 
-  SHELLEXECUTEINFOW info{};
-  info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-  info.lpVerb = L"open";
-  info.lpFile = program.c_str();
-  info.lpParameters = parameters.c_str();
-  info.lpDirectory = shortFolder.c_str();
-  info.nShow = SW_SHOWNORMAL;
-  if (!::ShellExecuteExW(&info)) return false;
-  const win::UniqueHandle process(info.hProcess);
+  win::UniqueHandle process;
+  {
+    // The folder lies where the user's programs may write: what runs as
+    // administrator must be our bytes from the check until it has started.
+    const win::UniqueFile heldProgram = package_.HoldCarriedFile(shortFolder, programName);
+    const win::UniqueFile heldInf = package_.HoldCarriedFile(shortFolder, *infName);
+    if (!heldProgram || !heldInf) return false;
+
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"open";
+    info.lpFile = program.c_str();
+    info.lpParameters = parameters.c_str();
+    info.lpDirectory = shortFolder.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (!::ShellExecuteExW(&info)) return false;
+    process.Reset(info.hProcess);
+  }
   return process && WaitForSuccess(process.Get());
 }
 

@@ -1,5 +1,6 @@
 #include "driver/ScanDriverRegistry.h"
 
+#include "installer/InstallerParameters.h"
 #include "win/Handles.h"
 
 #include <windows.h>
@@ -11,16 +12,10 @@
 namespace n5 {
 namespace {
 
-struct ProductKey {
-  std::uint16_t productId;
-  const wchar_t* path;
-};
-
-constexpr std::array<ProductKey, 3> kProductKeys{{
-    {0xEA60, L"SYSTEM\\CurrentControlSet\\Enum\\USB\\Vid_10C4&Pid_EA60\\"},
-    {0xEA61, L"SYSTEM\\CurrentControlSet\\Enum\\USB\\Vid_10C4&Pid_EA61\\"},
-    {0xEA62, L"SYSTEM\\CurrentControlSet\\Enum\\USB\\Vid_10C4&Pid_EA62\\"},
-}};
+// The device registry keeps the instances of a device under its hardware id.
+std::wstring ProductKeyPath(std::uint16_t productId) {
+  return L"SYSTEM\\CurrentControlSet\\Enum\\" + HardwareIdFor(productId) + L"\\";
+}
 
 // The registry's own limit for a key name is 255 characters; the buffer grows to
 // this bound at most, so a misreported length cannot make the enumeration spin.
@@ -77,19 +72,19 @@ bool AnyInstanceHasDriver(const std::wstring& keyPath) {
 
 bool DriverRegistry::ScanDriverRegistry() {
   driverInstalled_.fill(false);
-  for (std::size_t i = 0; i < kProductKeys.size(); ++i) {
+  for (std::size_t i = 0; i < kReprogrammableProductIds.size(); ++i) {
     try {
-      driverInstalled_[i] = AnyInstanceHasDriver(kProductKeys[i].path);
+      driverInstalled_[i] = AnyInstanceHasDriver(ProductKeyPath(kReprogrammableProductIds[i]));
     } catch (...) {
       // Out of memory while listing a key: that identity counts as not installed.
     }
   }
-  return driverInstalled_[0] || driverInstalled_[1] || driverInstalled_[2];
+  return std::find(driverInstalled_.begin(), driverInstalled_.end(), true) != driverInstalled_.end();
 }
 
 bool DriverRegistry::DriverInstalled(std::uint16_t productId) const {
-  for (std::size_t i = 0; i < kProductKeys.size(); ++i) {
-    if (kProductKeys[i].productId == productId) return driverInstalled_[i];
+  for (std::size_t i = 0; i < kReprogrammableProductIds.size(); ++i) {
+    if (kReprogrammableProductIds[i] == productId) return driverInstalled_[i];
   }
   return false;
 }

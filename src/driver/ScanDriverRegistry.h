@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/Attachment.h"
+
 namespace n5 {
 
 class DriverRegistry {
@@ -14,11 +16,11 @@ class DriverRegistry {
   // Never throws, never writes to the registry, keeps no key open afterwards.
   bool ScanDriverRegistry();
 
-  // The flag of the last scan for 0xEA60, 0xEA61 or 0xEA62; false for any other id.
+  // The flag of the last scan for one of kReprogrammableProductIds; false for any other id.
   bool DriverInstalled(std::uint16_t productId) const;
 
  private:
-  std::array<bool, 3> driverInstalled_{};
+  std::array<bool, kReprogrammableProductIds.size()> driverInstalled_{};
 };
 
 }  // namespace n5

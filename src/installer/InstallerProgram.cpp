@@ -2,6 +2,7 @@
 
 #include "installer/InstallerWindow.h"
 #include "installer/SetupApiSystem.h"
+#include "win/Handles.h"
 
 #include <optional>
 
@@ -82,22 +83,19 @@ void RunWindow(InstallerWindow& window, HANDLE thread, const Work& work, std::op
   }
 }
 
-class ThreadHandle {
+// The thread works on data of the caller's frame: it must end before that frame does.
+class JoinedThread {
  public:
-  explicit ThreadHandle(HANDLE handle) : handle_(handle) {}
-  ThreadHandle(const ThreadHandle&) = delete;
-  ThreadHandle& operator=(const ThreadHandle&) = delete;
-  // The thread works on data of the caller's frame: it must end before that frame does.
-  ~ThreadHandle() {
-    if (handle_) {
-      ::WaitForSingleObject(handle_, INFINITE);
-      ::CloseHandle(handle_);
-    }
+  explicit JoinedThread(HANDLE handle) : handle_(handle) {}
+  JoinedThread(const JoinedThread&) = delete;
+  JoinedThread& operator=(const JoinedThread&) = delete;
+  ~JoinedThread() {
+    if (handle_) ::WaitForSingleObject(handle_.Get(), INFINITE);
   }
-  HANDLE Get() const { return handle_; }
+  HANDLE Get() const { return handle_.Get(); }
 
  private:
-  HANDLE handle_;
+  win::UniqueHandle handle_;
 };
 
 int Run(HINSTANCE instance, std::wstring_view commandLine) {
@@ -124,7 +122,7 @@ int Run(HINSTANCE instance, std::wstring_view commandLine) {
     InstallThread(&work);
   } else {
     window.ShowWhat(work.Arguments.HardwareId, work.Arguments.InfPath);
-    const ThreadHandle thread(::CreateThread(nullptr, 0, &InstallThread, &work, 0, nullptr));
+    const JoinedThread thread(::CreateThread(nullptr, 0, &InstallThread, &work, 0, nullptr));
     if (!thread.Get()) {
       // The window cannot follow the steps then, but it still shows the outcome.
       InstallThread(&work);

@@ -30,22 +30,27 @@ constexpr Row kRows[] = {
     {InstallerWindow::kDetailText, kText, false, 4},
 };
 
-HFONT MessageFont(bool bold) {
+win::UniqueFont MessageFont(bool bold) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
-  if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
+  if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return {};
   if (bold) metrics.lfMessageFont.lfWeight = FW_BOLD;
-  return ::CreateFontIndirectW(&metrics.lfMessageFont);
+  return win::UniqueFont(::CreateFontIndirectW(&metrics.lfMessageFont));
 }
 
 int FontHeight(HFONT font) {
-  HDC dc = ::GetDC(nullptr);
-  const HGDIOBJ old = ::SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : ::GetStockObject(DEFAULT_GUI_FONT));
+  const win::WindowDC dc(nullptr);
+  const win::SelectedObject selected(dc.Get(), font ? static_cast<HGDIOBJ>(font) : ::GetStockObject(DEFAULT_GUI_FONT));
   TEXTMETRICW metrics{};
-  ::GetTextMetricsW(dc, &metrics);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(nullptr, dc);
+  ::GetTextMetricsW(dc.Get(), &metrics);
   return metrics.tmHeight > 0 ? metrics.tmHeight : 16;
+}
+
+// The control's whole text, however long.
+std::wstring ControlText(HWND control) {
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(::GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  return text;
 }
 
 ScreenRect WorkAreaNear(std::optional<int> x, std::optional<int> y) {
@@ -77,52 +82,51 @@ bool RegisterWindowClass(HINSTANCE instance, WNDPROC proc) {
 InstallerWindow::InstallerWindow(HINSTANCE instance) : instance_(instance) {}
 
 InstallerWindow::~InstallerWindow() {
-  if (window_) ::DestroyWindow(window_);
-  if (boldFont_) ::DeleteObject(boldFont_);
-  if (font_) ::DeleteObject(font_);
+  // Messages sent while the window goes must not reach a half-destroyed object.
+  if (window_) ::SetWindowLongPtrW(window_.Get(), GWLP_USERDATA, 0);
 }
 
 bool InstallerWindow::Create(std::optional<int> x, std::optional<int> y) {
   if (!RegisterWindowClass(instance_, &WindowProc)) return false;
   font_ = MessageFont(false);
   boldFont_ = MessageFont(true);
-  unit_ = FontHeight(font_);
+  unit_ = FontHeight(font_.Get());
 
-  window_ = ::CreateWindowExW(kExStyle, kClassName, kTitle, kStyle, 0, 0, 0, 0, nullptr, nullptr, instance_, this);
-  if (!window_) return false;
+  // The window procedure takes the handle at WM_NCCREATE.
+  if (!::CreateWindowExW(kExStyle, kClassName, kTitle, kStyle, 0, 0, 0, 0, nullptr, nullptr, instance_, this))
+    return false;
   CreateControls();
   Layout(x, y);
-  ::ShowWindow(window_, SW_SHOWNORMAL);
-  ::UpdateWindow(window_);
+  ::ShowWindow(window_.Get(), SW_SHOWNORMAL);
+  ::UpdateWindow(window_.Get());
   return true;
 }
 
 void InstallerWindow::CreateControls() {
   for (const Row& row : kRows) {
-    HWND control = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | row.Style, 0, 0, 0, 0, window_,
+    HWND control = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | row.Style, 0, 0, 0, 0, window_.Get(),
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.Id)), instance_, nullptr);
-    if (control) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(row.Bold ? boldFont_ : font_), FALSE);
+    if (control)
+      ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(row.Bold ? boldFont_.Get() : font_.Get()), FALSE);
   }
   HWND close =
       ::CreateWindowExW(0, L"BUTTON", L"Close", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0, 0,
-                        window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCloseButton)), instance_, nullptr);
+                        window_.Get(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCloseButton)), instance_, nullptr);
   if (close) {
-    ::SendMessageW(close, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    ::SendMessageW(close, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
     ::EnableWindow(close, FALSE);
   }
 }
 
 int InstallerWindow::TextHeight(int id, bool bold, bool singleLine, int width) const {
-  wchar_t text[2048];
-  const int length = ::GetDlgItemTextW(window_, id, text, 2048);
-  if (length == 0) return 0;
+  const std::wstring text = ControlText(::GetDlgItem(window_.Get(), id));
+  if (text.empty()) return 0;
   if (singleLine) return unit_;
-  HDC dc = ::GetDC(window_);
-  const HGDIOBJ old = ::SelectObject(dc, bold ? boldFont_ : font_);
+  const win::WindowDC dc(window_.Get());
+  const win::SelectedObject selected(dc.Get(), bold ? boldFont_.Get() : font_.Get());
   RECT bounds{0, 0, width, 0};
-  ::DrawTextW(dc, text, length, &bounds, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(window_, dc);
+  ::DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &bounds,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
   return bounds.bottom - bounds.top;
 }
 
@@ -132,7 +136,7 @@ void InstallerWindow::Layout(std::optional<int> x, std::optional<int> y) {
   const int width = (kClientWidthUnits - 2 * kMargin) * u;
   int top = u;
   for (const Row& row : kRows) {
-    HWND control = ::GetDlgItem(window_, row.Id);
+    HWND control = ::GetDlgItem(window_.Get(), row.Id);
     const int height = TextHeight(row.Id, row.Bold, (row.Style & (SS_PATHELLIPSIS | SS_ENDELLIPSIS)) != 0, width);
     ::ShowWindow(control, height > 0 ? SW_SHOWNA : SW_HIDE);
     if (height == 0) continue;
@@ -141,25 +145,25 @@ void InstallerWindow::Layout(std::optional<int> x, std::optional<int> y) {
   }
   const int buttonWidth = 6 * u;
   const int buttonHeight = u * 7 / 4;
-  ::MoveWindow(::GetDlgItem(window_, kCloseButton), (kClientWidthUnits - kMargin) * u - buttonWidth, top, buttonWidth,
-               buttonHeight, FALSE);
+  ::MoveWindow(::GetDlgItem(window_.Get(), kCloseButton), (kClientWidthUnits - kMargin) * u - buttonWidth, top,
+               buttonWidth, buttonHeight, FALSE);
 
   RECT frame{0, 0, kClientWidthUnits * u, top + buttonHeight + u};
   ::AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
   const int frameWidth = frame.right - frame.left;
   const int frameHeight = frame.bottom - frame.top;
   const ScreenRect place = PlaceWindow(x, y, frameWidth, frameHeight, WorkAreaNear(x, y));
-  ::SetWindowPos(window_, nullptr, place.Left, place.Top, frameWidth, frameHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-  ::InvalidateRect(window_, nullptr, TRUE);
+  ::SetWindowPos(window_.Get(), nullptr, place.Left, place.Top, frameWidth, frameHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+  ::InvalidateRect(window_.Get(), nullptr, TRUE);
 }
 
 void InstallerWindow::Relayout() {
   RECT current{};
-  ::GetWindowRect(window_, &current);
+  ::GetWindowRect(window_.Get(), &current);
   Layout(current.left, current.top);
 }
 
-void InstallerWindow::SetText(int id, const std::wstring& text) { ::SetDlgItemTextW(window_, id, text.c_str()); }
+void InstallerWindow::SetText(int id, const std::wstring& text) { ::SetDlgItemTextW(window_.Get(), id, text.c_str()); }
 
 void InstallerWindow::ShowWhat(const std::wstring& hardwareId, const std::wstring& infPath) {
   SetText(kHardwareIdText, L"Driver for the device " + hardwareId);
@@ -178,34 +182,34 @@ void InstallerWindow::ShowOutcome(const InstallOutcome& outcome, std::optional<u
   SetText(kStatusText, outcome.Headline);
   SetText(kDetailText, outcome.Detail);
   Relayout();
-  HWND close = ::GetDlgItem(window_, kCloseButton);
+  HWND close = ::GetDlgItem(window_.Get(), kCloseButton);
   ::EnableWindow(close, TRUE);
   ::SetFocus(close);
-  if (closeAfterMs) ::SetTimer(window_, kCloseTimer, *closeAfterMs, nullptr);
+  if (closeAfterMs) ::SetTimer(window_.Get(), kCloseTimer, *closeAfterMs, nullptr);
 }
 
 void InstallerWindow::CloseIfDone() {
   // The installation cannot be stopped half-way: the window stays until it has ended.
-  if (hasOutcome_) ::DestroyWindow(window_);
+  if (hasOutcome_) window_.Reset();
 }
 
 LRESULT CALLBACK InstallerWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* self = static_cast<InstallerWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->window_ = window;
+    self->window_ = win::UniqueWindow(window);
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
   auto* self = reinterpret_cast<InstallerWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (!self) return ::DefWindowProcW(window, message, wParam, lParam);
   try {
-    return self->HandleMessage(message, wParam, lParam);
+    return self->HandleMessage(window, message, wParam, lParam);
   } catch (...) {
     // Nothing may unwind into the system's frames; the message counts as handled.
     return 0;
   }
 }
 
-LRESULT InstallerWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT InstallerWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case kStepMessage:
       if (wParam <= static_cast<WPARAM>(InstallStep::CopyingInf)) ShowStep(StepText(static_cast<InstallStep>(wParam)));
@@ -219,14 +223,13 @@ LRESULT InstallerWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
     case WM_TIMER:
       if (wParam == kCloseTimer) CloseIfDone();
       return 0;
-    case WM_NCDESTROY: {
-      HWND window = window_;
+    case WM_NCDESTROY:
+      // The window is going already: let go of it rather than destroy it again.
+      window_.Release();
       ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      window_ = nullptr;
       return ::DefWindowProcW(window, message, wParam, lParam);
-    }
     default:
-      return ::DefWindowProcW(window_, message, wParam, lParam);
+      return ::DefWindowProcW(window, message, wParam, lParam);
   }
 }
 

@@ -2,6 +2,7 @@
 // The installer's own small window: what is installed, the step under way, and
 // the outcome in words, with a Close button that only works once there is an outcome.
 #include "installer/InstallDriver.h"
+#include "win/Handles.h"
 
 #include <windows.h>
 
@@ -32,7 +33,7 @@ class InstallerWindow {
   // Shows the window at (x, y), kept on the screen; centred without a position.
   bool Create(std::optional<int> x, std::optional<int> y);
   // Null once the window has been closed.
-  HWND Handle() const noexcept { return window_; }
+  HWND Handle() const noexcept { return window_.Get(); }
 
   void ShowWhat(const std::wstring& hardwareId, const std::wstring& infPath);
   void ShowStep(std::wstring_view text);
@@ -42,7 +43,7 @@ class InstallerWindow {
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls();
   int TextHeight(int id, bool bold, bool singleLine, int width) const;
   void Layout(std::optional<int> x, std::optional<int> y);
@@ -51,9 +52,10 @@ class InstallerWindow {
   void CloseIfDone();
 
   HINSTANCE instance_;
-  HWND window_ = nullptr;
-  HFONT font_ = nullptr;
-  HFONT boldFont_ = nullptr;
+  // Given back after the window, which uses them.
+  win::UniqueFont font_;
+  win::UniqueFont boldFont_;
+  win::UniqueWindow window_;
   int unit_ = 8;  // the font's height: the layout is measured in it
   bool hasOutcome_ = false;
 };

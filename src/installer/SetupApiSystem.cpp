@@ -2,6 +2,7 @@
 
 #include "installer/HardwareIdList.h"
 #include "win/DllSearch.h"
+#include "win/SystemError.h"
 
 #include <setupapi.h>
 // The header's A/W switch would rename the method of the same name.
@@ -84,19 +85,6 @@ std::wstring HardwareIds(SetupDiGetDeviceRegistryPropertyWFn getProperty, HDEVIN
   return {};
 }
 
-std::wstring Trimmed(std::wstring text) {
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' || text.back() == L'.'))
-    text.pop_back();
-  return text;
-}
-
-std::wstring SystemMessage(DWORD code) {
-  wchar_t buffer[1024];
-  const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                        buffer, 1024, nullptr);
-  return length == 0 ? std::wstring() : Trimmed(std::wstring(buffer, length));
-}
-
 // Loads <system folder>\<name>; on failure the error stays for the answer of
 // each call that needed the library.
 win::UniqueModule LoadFromSystemFolder(const wchar_t* name, DWORD& lastError) {
@@ -130,9 +118,9 @@ unsigned long SetupApiSystem::CheckInf(const std::wstring& infPath) {
   const DWORD attributes = ::GetFileAttributesW(infPath.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return ::GetLastError();
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_DIRECTORY;
-  const HANDLE file = ::CreateFileW(infPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return ::GetLastError();
-  ::CloseHandle(file);
+  const win::UniqueFile file(
+      ::CreateFileW(infPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return ::GetLastError();
 
   // Without SetupAPI the installation itself reports what is missing.
   const auto open = win::ProcAddress<SetupOpenInfFileWFn>(SetupApi(), "SetupOpenInfFileW");
@@ -208,9 +196,11 @@ SystemAnswer SetupApiSystem::SetupCopyOEMInf(const std::wstring& infPath) {
 }
 
 std::wstring SetupApiSystem::ErrorText(unsigned long error) {
-  std::wstring text = SystemMessage(error);
+  std::wstring text = win::SystemMessage(error);
   // SetupAPI's own codes have their text under their HRESULT form.
-  if (text.empty() && (error & 0xE0000000) == 0xE0000000) text = SystemMessage(0x800F0000 | (error & 0xFFFF));
+  if (text.empty() && (error & 0xE0000000) == 0xE0000000) text = win::SystemMessage(0x800F0000 | (error & 0xFFFF));
+  // The text goes inside a sentence of the installer's own.
+  while (!text.empty() && text.back() == L'.') text.pop_back();
   return text;
 }
 

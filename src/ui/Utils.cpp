@@ -17,8 +17,9 @@ std::wstring FolderOf(const std::wstring& filePath) {
   return slash == std::wstring::npos ? std::wstring() : filePath.substr(0, slash + 1);
 }
 
-// A folder that the program builds paths in, or empty when it cannot.
-std::wstring UsableFolder(std::wstring folder) {
+// The folder with its trailing backslash, or empty when that does not fit the
+// path limit: the program builds paths in it.
+std::wstring FolderWithinPathLimit(std::wstring folder) {
   folder = WithTrailingBackslash(std::move(folder));
   return folder.size() > win::kPathLimit ? std::wstring() : folder;
 }
@@ -42,8 +43,8 @@ Utils::Utils(const VistaFolders& vistaFolders, const win::WindowsVersion& versio
 }
 
 std::wstring Utils::FindDownloadFolder(const VistaFolders& vistaFolders) const {
-  std::wstring folder = UsableFolder(vistaFolders.KnownFolderPath(kFolderIdDownloads, 0));
-  if (folder.empty()) folder = UsableFolder(vistaFolders.KnownFolderPath(kFolderIdDownloads, 1));
+  std::wstring folder = FolderWithinPathLimit(vistaFolders.KnownFolderPath(kFolderIdDownloads, 0));
+  if (folder.empty()) folder = FolderWithinPathLimit(vistaFolders.KnownFolderPath(kFolderIdDownloads, 1));
   if (folder.empty()) folder = documentsDataFolder_;
   return folder;
 }

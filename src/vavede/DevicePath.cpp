@@ -1,5 +1,6 @@
 #include "vavede/DevicePath.h"
 
+#include "core/Attachment.h"
 #include "core/Text.h"
 
 namespace n5 {
@@ -23,8 +24,11 @@ PathProductId ProductIdFromDevicePath(std::string_view devicePath) {
 
 bool IsReprogrammableDevicePath(std::string_view devicePath) {
   const std::string upper = UpperAscii(devicePath);
-  for (const char* id : {"PID_EA60", "PID_EA61", "PID_EA62"})
-    if (upper.find(id) != std::string::npos) return true;
+  for (auto marker = upper.find("PID_"); marker != std::string::npos; marker = upper.find("PID_", marker + 1)) {
+    const std::string_view digits = std::string_view(upper).substr(marker + 4, 4);
+    const auto value = digits.size() == 4 ? ParseHex(digits) : std::nullopt;
+    if (value && IsReprogrammableProductId(static_cast<std::uint16_t>(*value))) return true;
+  }
   return false;
 }
 

@@ -18,8 +18,10 @@ bool VavedeIdentification::IdentifyVavedement() {
   currentPid_ = 0;
   if (!library_.CP210xLibraryLoaded()) {
     const std::wstring folder = tempFolder_();
-    // Without a temporary folder there is nowhere safe to load the library from.
-    if (folder.empty()) return false;
+    // Without a temporary folder there is nowhere safe to load the library
+    // from. Said, not just refused: the window would show "Plug in the USB"
+    // for ever.
+    if (folder.empty()) throw ENoTempFolder();
     if (!library_.LoadCP210xLibrary(folder)) {
       library_.WriteCP210xLibrary(folder);
       if (!library_.LoadCP210xLibrary(folder)) return false;

@@ -17,7 +17,8 @@ class VavedeIdentification {
   VavedeIdentification(SiCP210x& library, FolderSource tempFolder);
 
   // Sets CurrentPID; true when the library is loaded, at least one bridge is
-  // present and every bridge's path carried "PID_".
+  // present and every bridge's path carried "PID_". Throws ENoTempFolder when
+  // the library is still to be loaded and tempFolder gives none.
   bool IdentifyVavedement();
 
   std::uint16_t CurrentPID() const { return currentPid_; }

@@ -15,34 +15,19 @@
 namespace n5 {
 namespace {
 
+// One writer per entry point, in the order of the list, so that a slot's
+// position is the entry point's position.
+using SlotWriter = void (*)(CP210xEntryPoints&, FARPROC);
+
 template <typename Fn>
 void StoreSlot(CP210xEntryPoints& table, Fn CP210xEntryPoints::*member, FARPROC address) {
   table.*member = reinterpret_cast<Fn>(reinterpret_cast<void*>(address));
 }
 
-// Each row stores one address; the row's position gives the check number.
-using SlotWriter = void (*)(CP210xEntryPoints&, FARPROC);
-struct EntryPointRow {
-  const char* name;
-  SlotWriter store;
-};
-
-#define N5_ROW(field) \
-  {"CP210x_" #field, [](CP210xEntryPoints& t, FARPROC a) { StoreSlot(t, &CP210xEntryPoints::field, a); }}
-
-constexpr EntryPointRow kEntryPoints[] = {
-    N5_ROW(GetNumDevices),      N5_ROW(GetProductString),    N5_ROW(Open),
-    N5_ROW(Close),              N5_ROW(GetPartNumber),       N5_ROW(SetVid),
-    N5_ROW(SetPid),             N5_ROW(SetProductString),    N5_ROW(SetSerialNumber),
-    N5_ROW(SetSelfPower),       N5_ROW(SetMaxPower),         N5_ROW(SetDeviceVersion),
-    N5_ROW(SetBaudRateConfig),  N5_ROW(SetLockValue),        N5_ROW(GetDeviceProductString),
-    N5_ROW(GetDeviceSerialNumber), N5_ROW(GetDeviceVid),     N5_ROW(GetDevicePid),
-    N5_ROW(GetSelfPower),       N5_ROW(GetMaxPower),         N5_ROW(GetDeviceVersion),
-    N5_ROW(GetBaudRateConfig),  N5_ROW(GetLockValue),        N5_ROW(CreateHexFile),
-    N5_ROW(Reset),              N5_ROW(GetPortConfig),       N5_ROW(SetPortConfig),
-};
-#undef N5_ROW
-static_assert(std::size(kEntryPoints) == 27);
+#define N5_CP210X_SLOT_WRITER(name) [](CP210xEntryPoints& t, FARPROC a) { StoreSlot(t, &CP210xEntryPoints::name, a); },
+constexpr SlotWriter kSlotWriters[] = {N5_CP210X_ENTRY_POINTS(N5_CP210X_SLOT_WRITER)};
+#undef N5_CP210X_SLOT_WRITER
+static_assert(std::size(kSlotWriters) == cp210x::kEntryPointCount);
 
 constexpr bool SameText(std::string_view narrow, std::u16string_view wide) {
   if (narrow.size() != wide.size()) return false;
@@ -79,8 +64,8 @@ bool SiCP210x::LoadCP210xLibrary(const std::wstring& folder) {
   return loaded_;
 }
 
-bool SiCP210x::LibraryFileIsOurs(const std::wstring& fileName) const {
-  return win::FileHasContent(fileName, win::CarriedResource(resourceModule_, kCP210xLibraryResource));
+std::span<const std::byte> SiCP210x::Carried() const {
+  return win::CarriedResource(resourceModule_, kCP210xLibraryResource);
 }
 
 void SiCP210x::BindCP210xLibrary(const std::wstring& fileName) {
@@ -88,26 +73,24 @@ void SiCP210x::BindCP210xLibrary(const std::wstring& fileName) {
   {
     // Held without write sharing from the check until the library is mapped, so
     // the bytes that were checked are the bytes that run.
-    win::UniqueFile guard(::CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!guard || !LibraryFileIsOurs(fileName)) return;
-    handle_ = win::LoadLibraryFromPath(fileName);
+    const win::UniqueFile held = win::HoldIfContent(fileName, Carried());
+    if (!held) return;
+    module_.Reset(win::LoadLibraryFromPath(fileName));
   }
-  if (handle_ == nullptr) return;
+  if (!module_) return;
+  handle_ = module_.Get();
   loaded_ = true;
-  released_ = false;
   releaseStep_ = exitSteps_.Register([this] { ReleaseCP210xLibrary(); });
-  for (std::size_t i = 0; i < std::size(kEntryPoints); ++i) {
-    const FARPROC address = ::GetProcAddress(handle_, kEntryPoints[i].name);
-    kEntryPoints[i].store(entryPoints_, address);
+  for (std::size_t i = 0; i < cp210x::kEntryPointCount; ++i) {
+    const FARPROC address = ::GetProcAddress(handle_, std::string(cp210x::kEntryPointNames[i]).c_str());
+    kSlotWriters[i](entryPoints_, address);
     if (address == nullptr) throw EAssertionFailed(kUnitName, kFirstCheckNumber + 2 * static_cast<int>(i));
   }
 }
 
 void SiCP210x::ReleaseCP210xLibrary() {
   releaseStep_ = 0;
-  if (handle_ != nullptr && !released_) ::FreeLibrary(handle_);
-  released_ = true;
+  module_.Reset();
 }
 
 bool SiCP210x::WriteCP210xLibrary(const std::wstring& folder) {
@@ -115,7 +98,7 @@ bool SiCP210x::WriteCP210xLibrary(const std::wstring& folder) {
   if (!win::DirectoryExists(folder)) win::ForceDirectories(folder);
   const std::wstring fileName = folder + kCP210xLibraryName;
   win::CheckPathLength(fileName);
-  win::WriteWholeFile(fileName, win::CarriedResource(resourceModule_, kCP210xLibraryResource));
+  win::WriteWholeFile(fileName, Carried());
   libraryFile_ = fileName;
   if (std::find(writtenFiles_.begin(), writtenFiles_.end(), fileName) == writtenFiles_.end())
     writtenFiles_.push_back(fileName);
@@ -168,8 +151,7 @@ bool SiCP210x::ReprogramVavedement(std::uint16_t newProductId) {
 
 void SiCP210x::DeleteCP210xLibrary() {
   if (handle_ != nullptr) {
-    if (!released_) ::FreeLibrary(handle_);
-    released_ = true;
+    module_.Reset();
     if (releaseStep_ != 0) {
       exitSteps_.Cancel(releaseStep_);
       releaseStep_ = 0;

@@ -5,46 +5,26 @@
 #include <windows.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/Attachment.h"
 #include "core/ExitSteps.h"
+#include "cp210x/EntryPointNames.h"
 #include "cp210x/EntryPoints.h"
+#include "win/Handles.h"
 
 namespace n5 {
 
-// The library's entry points in binding order; a missing one is reported with
-// its check number (252 + 2 * position).
+// The library's entry points, one typed slot each, in binding order; a missing
+// one is reported with its check number (252 + 2 * position).
 struct CP210xEntryPoints {
-  cp210x::GetNumDevicesFn GetNumDevices = nullptr;
-  cp210x::GetProductStringFn GetProductString = nullptr;
-  cp210x::OpenFn Open = nullptr;
-  cp210x::CloseFn Close = nullptr;
-  cp210x::GetPartNumberFn GetPartNumber = nullptr;
-  cp210x::SetVidFn SetVid = nullptr;
-  cp210x::SetPidFn SetPid = nullptr;
-  cp210x::SetProductStringFn SetProductString = nullptr;
-  cp210x::SetSerialNumberFn SetSerialNumber = nullptr;
-  cp210x::SetSelfPowerFn SetSelfPower = nullptr;
-  cp210x::SetMaxPowerFn SetMaxPower = nullptr;
-  cp210x::SetDeviceVersionFn SetDeviceVersion = nullptr;
-  cp210x::SetBaudRateConfigFn SetBaudRateConfig = nullptr;
-  cp210x::SetLockValueFn SetLockValue = nullptr;
-  cp210x::GetDeviceProductStringFn GetDeviceProductString = nullptr;
-  cp210x::GetDeviceSerialNumberFn GetDeviceSerialNumber = nullptr;
-  cp210x::GetDeviceVidFn GetDeviceVid = nullptr;
-  cp210x::GetDevicePidFn GetDevicePid = nullptr;
-  cp210x::GetSelfPowerFn GetSelfPower = nullptr;
-  cp210x::GetMaxPowerFn GetMaxPower = nullptr;
-  cp210x::GetDeviceVersionFn GetDeviceVersion = nullptr;
-  cp210x::GetBaudRateConfigFn GetBaudRateConfig = nullptr;
-  cp210x::GetLockValueFn GetLockValue = nullptr;
-  cp210x::CreateHexFileFn CreateHexFile = nullptr;
-  cp210x::ResetFn Reset = nullptr;
-  cp210x::GetPortConfigFn GetPortConfig = nullptr;
-  cp210x::SetPortConfigFn SetPortConfig = nullptr;
+#define N5_CP210X_SLOT(name) cp210x::name##Fn name = nullptr;
+  N5_CP210X_ENTRY_POINTS(N5_CP210X_SLOT)
+#undef N5_CP210X_SLOT
 };
 
 inline constexpr wchar_t kCP210xLibraryName[] = L"CP210xManufacturing.dll";
@@ -80,12 +60,13 @@ class SiCP210x {
   bool ReadDevicePath(cp210x::Dword index, std::string& path);
 
  private:
-  bool LibraryFileIsOurs(const std::wstring& fileName) const;
+  std::span<const std::byte> Carried() const;
 
   ExitSteps& exitSteps_;
   HMODULE resourceModule_;
   bool loaded_ = false;
-  bool released_ = false;
+  win::UniqueModule module_;
+  // The loaded library's handle, kept after the exit step has unloaded it until the clean-up.
   HMODULE handle_ = nullptr;
   ExitSteps::Token releaseStep_ = 0;
   CP210xEntryPoints entryPoints_;

@@ -45,7 +45,8 @@ DWORD CreateOneDirectory(const std::wstring& path) {
 
 void WriteWholeFile(const std::wstring& path, std::span<const std::byte> bytes) {
   CheckPathLength(path);
-  UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFile file(
+      ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) throw EFileCreate(path, SystemErrorText(::GetLastError()));
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -71,20 +72,34 @@ std::vector<std::byte> ReadWholeFile(const std::wstring& path) {
   return content;
 }
 
-bool FileHasContent(const std::wstring& path, std::span<const std::byte> bytes) {
-  UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!file) return false;
+namespace {
+
+bool HasContent(HANDLE file, std::span<const std::byte> bytes) {
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file.Get(), &size) || static_cast<unsigned long long>(size.QuadPart) != bytes.size()) return false;
+  if (!::GetFileSizeEx(file, &size) || static_cast<unsigned long long>(size.QuadPart) != bytes.size()) return false;
   std::byte buffer[65536];
   std::size_t offset = 0;
   while (offset < bytes.size()) {
     DWORD read = 0;
-    if (!::ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) || read == 0) return false;
+    if (!::ReadFile(file, buffer, sizeof buffer, &read, nullptr) || read == 0) return false;
     if (offset + read > bytes.size() || std::memcmp(buffer, bytes.data() + offset, read) != 0) return false;
     offset += read;
   }
   return true;
+}
+
+}  // namespace
+
+bool FileHasContent(const std::wstring& path, std::span<const std::byte> bytes) {
+  return static_cast<bool>(HoldIfContent(path, bytes));
+}
+
+UniqueFile HoldIfContent(const std::wstring& path, std::span<const std::byte> bytes) {
+  // Sharing reading only: a handle that may write or delete cannot be open
+  // beside this one, nor be opened while it lives.
+  UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file || !HasContent(file.Get(), bytes)) return {};
+  return file;
 }
 
 bool DeleteFileQuiet(const std::wstring& path) { return !path.empty() && ::DeleteFileW(path.c_str()) != 0; }

@@ -1,6 +1,8 @@
 #pragma once
 // File and folder operations on wide paths. Failures that the caller must report
 // throw the n5 error kinds; tests of existence simply answer.
+#include "win/Handles.h"
+
 #include <windows.h>
 
 #include <cstddef>
@@ -31,6 +33,11 @@ void WriteWholeFile(const std::wstring& path, std::span<const std::byte> bytes);
 
 // True when the file exists and holds exactly these bytes.
 bool FileHasContent(const std::wstring& path, std::span<const std::byte> bytes);
+
+// The file opened for reading, when it holds exactly these bytes; empty
+// otherwise. While the handle lives nobody can write, replace, rename or delete
+// the file, so what was compared is what a later load or start finds.
+UniqueFile HoldIfContent(const std::wstring& path, std::span<const std::byte> bytes);
 
 std::vector<std::byte> ReadWholeFile(const std::wstring& path);
 

@@ -1,5 +1,5 @@
-#include "driver/InstallerParameters.h"
 #include "installer/CommandLine.h"
+#include "installer/InstallerParameters.h"
 
 #include <gtest/gtest.h>
 

@@ -37,6 +37,8 @@ TEST(DevicePath, ReprogrammableIdentities) {
   EXPECT_TRUE(IsReprogrammableDevicePath(R"(\\?\usb#vid_10c4&pid_ea60#1)"));
   EXPECT_TRUE(IsReprogrammableDevicePath("PID_EA61"));
   EXPECT_TRUE(IsReprogrammableDevicePath("x&Pid_Ea62"));
+  EXPECT_TRUE(IsReprogrammableDevicePath("pid_ea6 pid_pid_ea61"));  // not the first marker, nor the first "pid_"
+  EXPECT_FALSE(IsReprogrammableDevicePath("pid_ea6#pid_xea60"));
   EXPECT_FALSE(IsReprogrammableDevicePath(R"(\\?\usb#vid_10c4&pid_ea63#1)"));
   EXPECT_FALSE(IsReprogrammableDevicePath(""));
 }

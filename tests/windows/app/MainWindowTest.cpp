@@ -4,12 +4,15 @@
 
 #include "Bridges.h"
 #include "GuiTestSupport.h"
+#include "core/Text.h"
 #include "driver/N5_USB.h"
 #include "gui/Application.h"
 #include "ui/Utils.h"
 #include "ui/VistaFolders.h"
 #include "vavede/SiCP210x.h"
 #include "win/Files.h"
+
+#include <optional>
 
 namespace n5 {
 namespace {
@@ -82,6 +85,24 @@ class MainWindowTest : public ::testing::Test {
   int answer_ = 1;
 };
 
+// An environment variable of this process, set for as long as this lives.
+class ScopedVariable {
+ public:
+  ScopedVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
+    wchar_t buffer[32768];
+    const DWORD length = ::GetEnvironmentVariableW(name, buffer, 32768);
+    if (length > 0 && length < 32768) previous_ = std::wstring(buffer, length);
+    ::SetEnvironmentVariableW(name, value.c_str());
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+  ~ScopedVariable() { ::SetEnvironmentVariableW(name_, previous_ ? previous_->c_str() : nullptr); }
+
+ private:
+  const wchar_t* name_;
+  std::optional<std::wstring> previous_;
+};
+
 constexpr win::WindowsVersion kXP{5, 1};
 constexpr win::WindowsVersion kSeven{6, 1};
 
@@ -90,8 +111,8 @@ TEST_F(MainWindowTest, WithoutABaseFolderTheWindowOpensWithoutDriverFolder) {
   auto window = Open(kXP);
   EXPECT_EQ(systemErrors_, std::vector<std::wstring>{L"File error: Cannot get a temp file"});
   EXPECT_EQ(window->Label8->Caption(), L"Label8");
-  EXPECT_TRUE(usb_.DriverFolder.empty());
-  EXPECT_TRUE(usb_.Package.WrittenFiles().empty());
+  EXPECT_TRUE(usb_.DriverFolder().empty());
+  EXPECT_TRUE(usb_.Package().WrittenFiles().empty());
   EXPECT_EQ(window->Caption(), L"N5 attachment update utility - v1.04");
 }
 
@@ -99,12 +120,12 @@ TEST_F(MainWindowTest, OnXPTheDriverFolderLiesUnderTheTemporaryFolder) {
   // A temporary folder given without its trailing backslash.
   tempForWindow_ = temp_.substr(0, temp_.size() - 1);
   auto window = Open(kXP);
-  EXPECT_EQ(usb_.DriverFolder, temp_ + L"N5_USB_Driver\\");
-  EXPECT_EQ(window->Label8->Caption(), Utils::LongPathForm(usb_.DriverFolder));
-  EXPECT_TRUE(win::FileExists(usb_.DriverFolder + L"x86\\SiUSBXp.sys"));
-  EXPECT_TRUE(win::FileExists(usb_.DriverFolder + L"SiUSBXp.dll"));
-  usb_.Package.ExitCleanup();
-  EXPECT_FALSE(win::DirectoryExists(usb_.DriverFolder));
+  EXPECT_EQ(usb_.DriverFolder(), temp_ + L"N5_USB_Driver\\");
+  EXPECT_EQ(window->Label8->Caption(), Utils::LongPathForm(usb_.DriverFolder()));
+  EXPECT_TRUE(win::FileExists(usb_.DriverFolder() + L"x86\\SiUSBXp.sys"));
+  EXPECT_TRUE(win::FileExists(usb_.DriverFolder() + L"SiUSBXp.dll"));
+  usb_.Package().ExitCleanup();
+  EXPECT_FALSE(win::DirectoryExists(usb_.DriverFolder()));
 }
 
 TEST_F(MainWindowTest, TheSupportLinkAsksForAMailToTheShownAddress) {
@@ -112,7 +133,7 @@ TEST_F(MainWindowTest, TheSupportLinkAsksForAMailToTheShownAddress) {
   auto window = Open(kXP);
   window->Label9->Click();
   EXPECT_EQ(opened_, std::vector<std::wstring>{L"mailto:help@example.org?subject=N5%20flash%20utility%20program"});
-  usb_.Package.ExitCleanup();
+  usb_.Package().ExitCleanup();
 }
 
 TEST_F(MainWindowTest, TheNoticeComesOncePerEpisode) {
@@ -136,17 +157,17 @@ TEST_F(MainWindowTest, TheNoticeComesOncePerEpisode) {
   Tick(*window);
   gui::testing::PumpPending(app_);
   EXPECT_EQ(shown_.size(), 2u);
-  usb_.Package.ExitCleanup();
+  usb_.Package().ExitCleanup();
 }
 
 TEST_F(MainWindowTest, UpdateNowReprogramsOnlyWhatNeedsIt) {
   tempForWindow_ = temp_;
   auto window = Open(kXP);
-  const std::wstring driverCopy = usb_.DriverFolder + kCP210xLibraryName;
+  const std::wstring driverCopy = usb_.DriverFolder() + kCP210xLibraryName;
   struct Case {
     const char* name;
     std::vector<test::Bridge> bridges;
-    bool written;        // the library copy goes into the driver folder first
+    bool written;  // the library copy goes into the driver folder first
     bool reprogrammed;
   } cases[] = {
       {"0xEA60", {MakeBridge(0xEA60)}, true, true},
@@ -165,7 +186,7 @@ TEST_F(MainWindowTest, UpdateNowReprogramsOnlyWhatNeedsIt) {
     EXPECT_EQ(win::FileExists(driverCopy), c.written) << c.name;
     EXPECT_EQ(bridges_.Read().at(0).pid == 0xEA61 && c.bridges[0].pid != 0xEA61, c.reprogrammed) << c.name;
   }
-  usb_.Package.ExitCleanup();
+  usb_.Package().ExitCleanup();
 }
 
 TEST_F(MainWindowTest, AnErrorThatLastsIsReportedOnceUntilItGoesAway) {
@@ -183,7 +204,36 @@ TEST_F(MainWindowTest, AnErrorThatLastsIsReportedOnceUntilItGoesAway) {
   bridges_.Set({broken});
   Tick(*window);
   EXPECT_EQ(reports_.Messages().size(), 2u);
-  usb_.Package.ExitCleanup();
+  usb_.Package().ExitCleanup();
+}
+
+// Without a usable temporary folder the library has nowhere to be loaded from.
+// The window says so, once, rather than show "Plug in the USB" for ever.
+TEST_F(MainWindowTest, ATemporaryFolderThatCannotBeUsedIsReportedOnceAndNamed) {
+  tempForWindow_ = temp_;
+  auto window = Open(kXP);
+  bridges_.Set({MakeBridge(0xEA60)});
+  const std::wstring usable = temp_;
+  {
+    // The system's own answer when the temporary folder is too deep for the path limit.
+    const std::wstring tooDeep = temp_ + std::wstring(300, L't') + L"\\";
+    const ScopedVariable tmp(L"TMP", tooDeep), temp(L"TEMP", tooDeep);
+    temp_ = win::TempFolder();
+  }
+  EXPECT_EQ(temp_, L"");
+  for (int i = 0; i < 3; ++i) Tick(*window);
+  ASSERT_EQ(reports_.Messages().size(), 1u);
+  EXPECT_NE(reports_.Messages()[0].find(L"temporary folder"), std::wstring::npos)
+      << Utf8FromWide(reports_.Messages()[0]);
+  EXPECT_EQ(window->Timer->Tag(), 0);  // each tick ended there, as a failing tick does
+  EXPECT_FALSE(window->Button1->Enabled());
+  EXPECT_FALSE(library_.CP210xLibraryLoaded());
+
+  temp_ = usable;
+  Tick(*window);
+  EXPECT_TRUE(window->Button1->Enabled());
+  EXPECT_EQ(reports_.Messages().size(), 1u);
+  usb_.Package().ExitCleanup();
 }
 
 TEST_F(MainWindowTest, ReinstallRunsNothingUnlessConfirmed) {
@@ -196,7 +246,7 @@ TEST_F(MainWindowTest, ReinstallRunsNothingUnlessConfirmed) {
             L"* WARNING *|This will forcibly re-install the driver into the system.\r\n\r\n"
             L"Use this only when things don't seem to be going right.");
   EXPECT_EQ(shown_[0].buttons, kMbOK | kMbCancel);
-  usb_.Package.ExitCleanup();
+  usb_.Package().ExitCleanup();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -65,6 +66,15 @@ win::UniqueFile HoldOpen(const std::wstring& path) {
       ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
+// The package with its driver folder set, as the main window sets it.
+class PackageIn : public DriverPackage {
+ public:
+  PackageIn(HMODULE module, const std::wstring& driverFolder, std::function<void()> deleteCP210xLibrary)
+      : DriverPackage(module, std::move(deleteCP210xLibrary)) {
+    SetDriverFolder(driverFolder);
+  }
+};
+
 class DriverPackageTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -95,7 +105,7 @@ class DriverPackageTest : public ::testing::Test {
 };
 
 TEST_F(DriverPackageTest, WritesThePackageIntoAFolderMadeWithItsParents) {
-  DriverPackage package(::GetModuleHandleW(nullptr), driverFolder_, nullptr);
+  PackageIn package(::GetModuleHandleW(nullptr), driverFolder_, nullptr);
   EXPECT_TRUE(package.ExtractDriverPackage());
   ExpectRowsWritten(0, kRowCount);
   EXPECT_EQ(package.WrittenFiles(), RowPaths(kRowCount));
@@ -116,7 +126,7 @@ TEST_F(DriverPackageTest, ReplacesEarlierFilesAndKeepsExistingSubFolders) {
   win::WriteWholeFile(libraryFolder_ + L"SiUSBXp.dll", Bytes(stale));
   win::WriteWholeFile(driverFolder_ + L"x86\\notes.txt", Bytes("mine"));
 
-  DriverPackage package(::GetModuleHandleW(nullptr), driverFolder_, nullptr);
+  PackageIn package(::GetModuleHandleW(nullptr), driverFolder_, nullptr);
   EXPECT_TRUE(package.ExtractDriverPackage());
   EXPECT_TRUE(package.ExtractUsbXpressLibrary(libraryFolder_));
   ExpectRowsWritten(0, kRowCount);
@@ -125,7 +135,7 @@ TEST_F(DriverPackageTest, ReplacesEarlierFilesAndKeepsExistingSubFolders) {
 }
 
 TEST_F(DriverPackageTest, ASecondCallWritesNothing) {
-  DriverPackage package(::GetModuleHandleW(nullptr), driverFolder_, nullptr);
+  PackageIn package(::GetModuleHandleW(nullptr), driverFolder_, nullptr);
   ASSERT_TRUE(package.ExtractDriverPackage());
   ASSERT_TRUE(package.ExtractUsbXpressLibrary(libraryFolder_));
   for (const std::wstring& path : package.WrittenFiles()) ::DeleteFileW(path.c_str());
@@ -141,7 +151,7 @@ TEST_F(DriverPackageTest, LibraryInUseIsLeftAloneAndNeverDeleted) {
   win::ForceDirectories(libraryFolder_);
   win::WriteWholeFile(library, Bytes("loaded by another program"));
   {
-    DriverPackage package(::GetModuleHandleW(nullptr), driverFolder_, nullptr);
+    PackageIn package(::GetModuleHandleW(nullptr), driverFolder_, nullptr);
     win::UniqueFile held = HoldOpen(library);
     ASSERT_TRUE(held);
     EXPECT_TRUE(package.ExtractUsbXpressLibrary(libraryFolder_));
@@ -160,7 +170,7 @@ TEST_F(DriverPackageTest, MissingResourceNamesItselfAndStopsTheRowsAfterIt) {
   win::ForceDirectories(libraryFolder_);
   win::WriteWholeFile(libraryFolder_ + L"SiUSBXp.dll", Bytes("earlier run"));
   {
-    DriverPackage package(partial.Get(), driverFolder_, nullptr);
+    PackageIn package(partial.Get(), driverFolder_, nullptr);
     try {
       package.ExtractDriverPackage();
       FAIL() << "a missing resource went unnoticed";
@@ -182,7 +192,7 @@ TEST_F(DriverPackageTest, PackageFileInUseStopsWithItsPath) {
   win::WriteWholeFile(RowPath(2), Bytes("held by a running installer"));
   win::UniqueFile held = HoldOpen(RowPath(2));
   ASSERT_TRUE(held);
-  DriverPackage package(::GetModuleHandleW(nullptr), driverFolder_, nullptr);
+  PackageIn package(::GetModuleHandleW(nullptr), driverFolder_, nullptr);
   try {
     package.ExtractDriverPackage();
     FAIL() << "a file in use was reported as written";
@@ -202,7 +212,7 @@ TEST_F(DriverPackageTest, PackageFileInUseStopsWithItsPath) {
 TEST_F(DriverPackageTest, SubFolderThatCannotBeMadeIsAnInOutError) {
   win::ForceDirectories(driverFolder_);
   win::WriteWholeFile(driverFolder_ + L"x86", Bytes("a file where the folder belongs"));
-  DriverPackage package(::GetModuleHandleW(nullptr), driverFolder_, nullptr);
+  PackageIn package(::GetModuleHandleW(nullptr), driverFolder_, nullptr);
   try {
     package.ExtractDriverPackage();
     FAIL() << "the x86 folder was taken as made";
@@ -235,7 +245,7 @@ TEST_F(DriverPackageTest, ExitCleanupRemovesWhatItWroteAndOnlyEmptyFolders) {
     RemoveTree(root_);
     const std::wstring manufacturingLibrary = driverFolder_ + L"CP210xManufacturing.dll";
     bool packageThereWhenLibraryDeleted = false;
-    DriverPackage package(::GetModuleHandleW(nullptr), driverFolder_, [&] {
+    PackageIn package(::GetModuleHandleW(nullptr), driverFolder_, [&] {
       packageThereWhenLibraryDeleted = win::FileExists(RowPath(0));
       ::DeleteFileW(manufacturingLibrary.c_str());
       if (c.deleteLibraryThrows) throw std::runtime_error("unload failed");
@@ -276,7 +286,7 @@ TEST_F(DriverPackageTest, WithoutDriverFolderNothingIsWrittenOrRemoved) {
   ASSERT_TRUE(::SetCurrentDirectoryW(workFolder.c_str()));
   {
     const std::wstring noFolder;
-    DriverPackage package(::GetModuleHandleW(nullptr), noFolder, nullptr);
+    PackageIn package(::GetModuleHandleW(nullptr), noFolder, nullptr);
     EXPECT_THROW(package.ExtractDriverPackage(), EDirectoryError);
     EXPECT_THROW(package.ExtractUsbXpressLibrary(L""), EDirectoryError);
     EXPECT_TRUE(package.WrittenFiles().empty());
@@ -289,7 +299,7 @@ TEST_F(DriverPackageTest, WithoutDriverFolderNothingIsWrittenOrRemoved) {
 TEST_F(DriverPackageTest, OverlongPathsAreRefusedBeforeAnythingIsMade) {
   // Short enough to be a folder, too long for the longest package file name.
   const std::wstring deepFolder = root_ + std::wstring(240 - root_.size(), L'd') + L"\\";
-  DriverPackage package(::GetModuleHandleW(nullptr), deepFolder, nullptr);
+  PackageIn package(::GetModuleHandleW(nullptr), deepFolder, nullptr);
   EXPECT_THROW(package.ExtractDriverPackage(), EPathTooLong);
   EXPECT_THROW(package.ExtractUsbXpressLibrary(deepFolder + L"SiUSBXp-library\\"), EPathTooLong);
   EXPECT_TRUE(package.WrittenFiles().empty());

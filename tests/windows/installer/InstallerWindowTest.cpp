@@ -82,5 +82,26 @@ TEST(InstallerWindowTest, ClosesByItselfWhenAskedTo) {
   EXPECT_EQ(window.Handle(), nullptr);
 }
 
+// The system's words can be long; the window makes room for all of them, not
+// for a cut of them.
+TEST(InstallerWindowTest, MakesRoomForADetailOfAnyLength) {
+  std::wstring words;
+  while (words.size() < 3000) words += L"word ";
+  InstallOutcome outcome = Outcome();
+  int heights[2] = {};
+  for (int& height : heights) {
+    outcome.Detail = words;
+    InstallerWindow window(::GetModuleHandleW(nullptr));
+    ASSERT_TRUE(window.Create(std::nullopt, std::nullopt));
+    window.ShowOutcome(outcome, std::nullopt);
+    RECT detail{};
+    ::GetWindowRect(::GetDlgItem(window.Handle(), InstallerWindow::kDetailText), &detail);
+    height = detail.bottom - detail.top;
+    words += words;
+  }
+  EXPECT_GT(heights[0], 0);
+  EXPECT_GT(heights[1], heights[0] * 3 / 2);
+}
+
 }  // namespace
 }  // namespace n5::installer

@@ -1,6 +1,10 @@
+#include "core/Errors.h"
 #include "core/Text.h"
+#include "driver/DriverPackage.h"
 #include "driver/RunDriverInstaller.h"
 #include "win/Files.h"
+#include "win/Handles.h"
+#include "win/Resources.h"
 
 #include <tlhelp32.h>
 #include <windows.h>
@@ -25,7 +29,11 @@ std::wstring HostPath(const char* path) {
   return windowsPath;
 }
 
-std::wstring RecorderPath() { return HostPath(N5_RECORDER_EXE); }
+std::span<const std::byte> Carried(HMODULE module, const wchar_t* name) { return win::CarriedResource(module, name); }
+
+std::span<const std::byte> Bytes(const std::string& text) {
+  return {reinterpret_cast<const std::byte*>(text.data()), text.size()};
+}
 
 std::vector<Record> ReadRecords(const std::wstring& logPath) {
   std::vector<Record> records;
@@ -49,32 +57,50 @@ std::wstring LongPath(const std::wstring& path) {
   return length == 0 || length > MAX_PATH ? std::wstring() : std::wstring(buffer, length);
 }
 
+// The files of the driver folder that the installer's start depends on.
+struct FolderFile {
+  const wchar_t* name;
+  const wchar_t* resource;
+};
+constexpr FolderFile kFolderFiles[] = {
+    {L"N5VavedeDriverInstall32.exe", L"DRIVER_INSTALL_32"},
+    {L"N5VavedeDriverInstall64.exe", L"DRIVER_INSTALL_64"},
+    {L"SiUSBXp.inf", L"N5_USB_SL_INF"},
+    {L"N5USBXp.inf", L"N5_USB_BC_INF"},
+};
+
+// The driver folder as the package left it, with a recording stand-in carried
+// as both installers (this program's resources).
 class RunDriverInstallerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = win::TempFolder() + L"n5-run-installer-test\\";
     folder_ = root_ + L"N5 USB Driver with a long name\\";
     log_ = root_ + L"record.log";
+    mark_ = root_ + L"planted.mark";
     ASSERT_TRUE(win::ForceDirectories(folder_));
-    for (const wchar_t* name : {L"N5VavedeDriverInstall32.exe", L"N5VavedeDriverInstall64.exe"})
-      ASSERT_TRUE(::CopyFileW(RecorderPath().c_str(), (folder_ + name).c_str(), FALSE)) << ::GetLastError();
+    package_.SetDriverFolder(folder_);
+    for (const FolderFile& file : kFolderFiles)
+      win::WriteWholeFile(folder_ + file.name, Carried(nullptr, file.resource));
     ::SetEnvironmentVariableW(L"N5_RECORDER_LOG", log_.c_str());
+    ::SetEnvironmentVariableW(L"N5_PLANTED_MARK", mark_.c_str());
     ::SetEnvironmentVariableW(L"N5_RECORDER_EXIT", nullptr);
     ::SetEnvironmentVariableW(L"N5_RECORDER_WAIT_MS", nullptr);
   }
   void TearDown() override {
     ::SetEnvironmentVariableW(L"N5_RECORDER_LOG", nullptr);
-    for (const wchar_t* name : {L"N5VavedeDriverInstall32.exe", L"N5VavedeDriverInstall64.exe"})
-      win::DeleteFileQuiet(folder_ + name);
+    ::SetEnvironmentVariableW(L"N5_PLANTED_MARK", nullptr);
+    for (const FolderFile& file : kFolderFiles) win::DeleteFileQuiet(folder_ + file.name);
     win::DeleteFileQuiet(root_ + L"N5VavedeDriverInstall32.exe");
-    win::DeleteFileQuiet(folder_ + L"SiUSBXp.inf");
     ::SetEnvironmentVariableW(L"N5_INSTALLER_CLOSE_MS", nullptr);
     win::DeleteFileQuiet(log_);
+    win::DeleteFileQuiet(mark_);
     win::RemoveDirectoryQuiet(folder_);
     win::RemoveDirectoryQuiet(root_);
   }
 
-  std::wstring root_, folder_, log_;
+  std::wstring root_, folder_, log_, mark_;
+  DriverPackage package_{::GetModuleHandleW(nullptr), nullptr};
 };
 
 TEST_F(RunDriverInstallerTest, StartsTheInstallerInTheShortFolderWithTheParameterString) {
@@ -94,7 +120,7 @@ TEST_F(RunDriverInstallerTest, StartsTheInstallerInTheShortFolderWithTheParamete
        L"\"-dUSB\\Vid_10C4&Pid_EA61\" -i<folder>SiUSBXp.inf -x0 -y-5"},
   };
   const std::wstring folderBefore = folder_;
-  DriverInstaller installer(folder_);
+  DriverInstaller installer(package_);
   for (const Case& c : cases) {
     win::DeleteFileQuiet(log_);
     EXPECT_TRUE(installer.RunDriverInstaller(c.use64, c.productId, c.x, c.y));
@@ -114,11 +140,11 @@ TEST_F(RunDriverInstallerTest, StartsTheInstallerInTheShortFolderWithTheParamete
     EXPECT_NE(commandLine.find(shortFolder + c.program), std::wstring::npos) << testing::PrintToString(commandLine);
     EXPECT_EQ(UpperAscii(LongPath(record.at(L"Program"))), UpperAscii(folder_ + c.program));
   }
-  EXPECT_EQ(folder_, folderBefore);
+  EXPECT_EQ(package_.DriverFolder(), folderBefore);
 }
 
 TEST_F(RunDriverInstallerTest, IsTrueOnlyForExitCodeZeroAfterTheInstallerEnded) {
-  DriverInstaller installer(folder_);
+  DriverInstaller installer(package_);
   // The installer is still running when the call would return without waiting.
   ::SetEnvironmentVariableW(L"N5_RECORDER_WAIT_MS", L"300");
   EXPECT_TRUE(installer.RunDriverInstaller(false, 0xEA61, 0, 0));
@@ -149,7 +175,7 @@ int KillProcessesNamed(const wchar_t* name) {
 }
 
 TEST_F(RunDriverInstallerTest, AnInstallerKilledWhileWaitedForIsAFailureNotAHang) {
-  DriverInstaller installer(folder_);
+  DriverInstaller installer(package_);
   // Long enough that only the kill can end it within the test's time.
   ::SetEnvironmentVariableW(L"N5_RECORDER_WAIT_MS", L"120000");
   std::atomic<bool> done{false};
@@ -170,51 +196,111 @@ TEST_F(RunDriverInstallerTest, AnInstallerKilledWhileWaitedForIsAFailureNotAHang
 }
 
 TEST_F(RunDriverInstallerTest, StartsNothingForOtherProductIds) {
-  DriverInstaller installer(folder_);
+  DriverInstaller installer(package_);
   for (std::uint16_t productId : {0xEA60, 0x0000, 0xFFFF})
     EXPECT_FALSE(installer.RunDriverInstaller(false, productId, 0, 0));
   EXPECT_TRUE(ReadRecords(log_).empty());
 }
 
-TEST_F(RunDriverInstallerTest, FailsQuietlyWhenTheInstallerOrTheFolderIsMissing) {
-  win::DeleteFileQuiet(folder_ + L"N5VavedeDriverInstall64.exe");
-  DriverInstaller installer(folder_);
-  EXPECT_FALSE(installer.RunDriverInstaller(true, 0xEA61, 0, 0));
-
-  const std::wstring gone = root_ + L"deleted meanwhile\\";
-  DriverInstaller goneInstaller(gone);
+TEST_F(RunDriverInstallerTest, FailsQuietlyWhenTheFolderIsMissing) {
+  DriverPackage gonePackage(::GetModuleHandleW(nullptr), nullptr);
+  gonePackage.SetDriverFolder(root_ + L"deleted meanwhile\\");
+  DriverInstaller goneInstaller(gonePackage);
   EXPECT_FALSE(goneInstaller.RunDriverInstaller(false, 0xEA61, 0, 0));
   EXPECT_TRUE(ReadRecords(log_).empty());
+  EXPECT_FALSE(win::DirectoryExists(root_ + L"deleted meanwhile"));
+}
+
+// The installer asks for administrator rights and lies in a folder that any
+// program of the user may write to. What starts is the carried installer with
+// the carried setup information file, whatever was put there in their place.
+TEST_F(RunDriverInstallerTest, APlantedOrMissingFileIsWrittenAgainBeforeTheInstallerStarts) {
+  const auto planted = win::ReadWholeFile(HostPath(N5_PLANTED_EXE));
+  struct Case {
+    const char* what;
+    const wchar_t* file;
+    std::span<const std::byte> content;  // empty: the file is gone
+  } cases[] = {
+      {"another program", L"N5VavedeDriverInstall32.exe", planted},
+      {"no program", L"N5VavedeDriverInstall32.exe", {}},
+      {"another setup information file", L"SiUSBXp.inf", Bytes("[Version]\r\nSignature=\"$Windows NT$\"\r\n")},
+      {"no setup information file", L"SiUSBXp.inf", {}},
+  };
+  DriverInstaller installer(package_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    win::DeleteFileQuiet(log_);
+    win::DeleteFileQuiet(mark_);
+    if (c.content.empty())
+      ASSERT_TRUE(::DeleteFileW((folder_ + c.file).c_str()));
+    else
+      win::WriteWholeFile(folder_ + c.file, c.content);
+
+    EXPECT_TRUE(installer.RunDriverInstaller(false, 0xEA61, 0, 0));
+    EXPECT_EQ(ReadRecords(log_).size(), 1u);
+    EXPECT_FALSE(win::FileExists(mark_)) << "the planted program ran";
+    EXPECT_TRUE(win::FileHasContent(folder_ + L"N5VavedeDriverInstall32.exe", Carried(nullptr, L"DRIVER_INSTALL_32")));
+    EXPECT_TRUE(win::FileHasContent(folder_ + L"SiUSBXp.inf", Carried(nullptr, L"N5_USB_SL_INF")));
+  }
+  // Nothing is held once the installer has run.
+  for (const FolderFile& file : kFolderFiles) EXPECT_TRUE(::DeleteFileW((folder_ + file.name).c_str())) << file.name;
+}
+
+// A file held by another program that may write it cannot be made ours, nor
+// kept ours until the start: nothing starts, and the user hears why.
+TEST_F(RunDriverInstallerTest, AFileThatCannotBeMadeTheCarriedOneStartsNothing) {
+  const auto planted = win::ReadWholeFile(HostPath(N5_PLANTED_EXE));
+  struct Case {
+    const char* what;
+    const wchar_t* file;
+    std::span<const std::byte> content;
+  } cases[] = {
+      {"a planted program", L"N5VavedeDriverInstall32.exe", planted},
+      {"the carried program", L"N5VavedeDriverInstall32.exe", Carried(nullptr, L"DRIVER_INSTALL_32")},
+      {"the carried setup information file", L"N5USBXp.inf", Carried(nullptr, L"N5_USB_BC_INF")},
+  };
+  DriverInstaller installer(package_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::wstring path = folder_ + c.file;
+    win::WriteWholeFile(path, c.content);
+    const win::UniqueFile writer(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(writer);
+    EXPECT_THROW(installer.RunDriverInstaller(false, 0xEA62, 0, 0), EFileCreate);
+    EXPECT_TRUE(ReadRecords(log_).empty());
+    EXPECT_FALSE(win::FileExists(mark_));
+  }
 }
 
 // Without a driver folder the bare program name would be looked for in the
 // current folder, where anybody may have put a program of that name.
 TEST_F(RunDriverInstallerTest, RunsNothingFromTheCurrentFolderWithoutADriverFolder) {
-  ASSERT_TRUE(::CopyFileW(RecorderPath().c_str(), (root_ + L"N5VavedeDriverInstall32.exe").c_str(), FALSE));
+  win::WriteWholeFile(root_ + L"N5VavedeDriverInstall32.exe", Carried(nullptr, L"DRIVER_INSTALL_32"));
   wchar_t previous[MAX_PATH + 1];
   ASSERT_NE(::GetCurrentDirectoryW(MAX_PATH + 1, previous), 0u);
   ASSERT_TRUE(::SetCurrentDirectoryW(root_.c_str()));
-  const std::wstring empty;
-  DriverInstaller installer(empty);
+  DriverPackage noFolder(::GetModuleHandleW(nullptr), nullptr);
+  DriverInstaller installer(noFolder);
   const bool started = installer.RunDriverInstaller(false, 0xEA61, 0, 0);
   ::SetCurrentDirectoryW(previous);
   EXPECT_FALSE(started);
   EXPECT_TRUE(ReadRecords(log_).empty());
 }
 
-// Both sides of the command line together: the real installer reads the
-// utility's parameter string and answers with its exit code.
+// Both sides of the command line together: the real installer, carried by a
+// data module, reads the utility's parameter string and answers with its exit code.
 TEST_F(RunDriverInstallerTest, TheRealInstallerReadsTheUtilitysCommandLine) {
-  ASSERT_TRUE(
-      ::CopyFileW(HostPath(N5_INSTALLER32_EXE).c_str(), (folder_ + L"N5VavedeDriverInstall32.exe").c_str(), FALSE));
-  const char inf[] =
-      "[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=USB\r\n"
-      "ClassGuid={36FC9E60-C465-11CF-8056-444553540000}\r\nProvider=Test\r\n";
-  win::WriteWholeFile(folder_ + L"SiUSBXp.inf", std::as_bytes(std::span(inf, sizeof inf - 1)));
+  const std::wstring program = win::ProgramFilePath();
+  const std::wstring modulePath = program.substr(0, program.find_last_of(L'\\') + 1) + L"installer_real_package.dll";
+  const win::UniqueModule module(::LoadLibraryExW(modulePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  ASSERT_TRUE(module);
+  DriverPackage package(module.Get(), nullptr);
+  package.SetDriverFolder(folder_);
   ::SetEnvironmentVariableW(L"N5_INSTALLER_CLOSE_MS", L"0");
-  DriverInstaller installer(folder_);
+  DriverInstaller installer(package);
   EXPECT_TRUE(installer.RunDriverInstaller(false, 0xEA61, -70, 100));
-  // There is no N5USBXp.inf in the folder.
+  // The file carried here as N5USBXp.inf is no setup information file.
   EXPECT_FALSE(installer.RunDriverInstaller(false, 0xEA62, -70, 100));
 }
 

@@ -90,7 +90,7 @@ TEST_P(BridgeChangesDuringClick, NothingIsWrittenAndTheNextTickShowsTheNewState)
   EXPECT_THAT(harness.Messages, ::testing::IsEmpty());
 
   harness.Tick();
-  EXPECT_EQ(harness.Usb().Identification.CurrentPID(), GetParam().pidAfterTick);
+  EXPECT_EQ(harness.Usb().Identification().CurrentPID(), GetParam().pidAfterTick);
   EXPECT_EQ(harness.Window().LabelPlugin->Visible(), GetParam().pidAfterTick == 0);
 
   // Back to the one bridge: the update goes through as it would have.
@@ -126,12 +126,12 @@ TEST_F(FaultTest, ALibraryCopyThatCannotBeWrittenIsReportedOnceAndTheTickRecover
   EXPECT_NO_THROW(harness.Tick());
   EXPECT_NO_THROW(harness.Tick());
   EXPECT_FALSE(harness.Library().CP210xLibraryLoaded());
-  EXPECT_EQ(harness.Usb().Identification.CurrentPID(), 0);
+  EXPECT_EQ(harness.Usb().Identification().CurrentPID(), 0);
 
   ASSERT_TRUE(::RemoveDirectoryW(blocker.c_str()));
   harness.Tick();
   EXPECT_TRUE(harness.Library().CP210xLibraryLoaded());
-  EXPECT_EQ(harness.Usb().Identification.CurrentPID(), 0xEA60);
+  EXPECT_EQ(harness.Usb().Identification().CurrentPID(), 0xEA60);
   EXPECT_TRUE(harness.Window().Button1->Enabled());
 }
 
@@ -159,14 +159,14 @@ TEST_P(LibraryPathLength, AtTheLimitWorksAndJustOverIsRefusedWithoutWritingAnyth
 
   if (GetParam().usable) {
     harness.Tick();
-    EXPECT_EQ(harness.Usb().Identification.CurrentPID(), 0xEA60);
+    EXPECT_EQ(harness.Usb().Identification().CurrentPID(), 0xEA60);
     EXPECT_TRUE(win::FileExists(folder + kCP210xLibraryName));
     return;
   }
   EXPECT_THROW(harness.Tick(), Exception);
   EXPECT_NO_THROW(harness.Tick());
   EXPECT_FALSE(harness.Library().CP210xLibraryLoaded());
-  EXPECT_EQ(harness.Usb().Identification.CurrentPID(), 0);
+  EXPECT_EQ(harness.Usb().Identification().CurrentPID(), 0);
   WIN32_FIND_DATAW entry;
   const HANDLE find = ::FindFirstFileW((folder + L"*.dll").c_str(), &entry);
   EXPECT_EQ(find, INVALID_HANDLE_VALUE) << "no copy cut to fit";
@@ -184,7 +184,7 @@ TEST_F(FaultTest, ATemporaryFolderOutsideTheAnsiCodePageWorks) {
   bridges.Set({MakeBridge(0xEA60)});
   MainWindowHarness harness(folder);
   harness.Tick();
-  EXPECT_EQ(harness.Usb().Identification.CurrentPID(), 0xEA60);
+  EXPECT_EQ(harness.Usb().Identification().CurrentPID(), 0xEA60);
   EXPECT_TRUE(win::FileExists(folder + kCP210xLibraryName));
   EXPECT_THAT(harness.Reports(), ::testing::IsEmpty());
 }
@@ -199,7 +199,7 @@ TEST_F(FaultTest, ADriverFolderThatCannotBeMadeIsReportedAndTheUpdateWritesNothi
   EXPECT_EQ(harness.Reports().size(), 1u) << "the window opens with one clear error";
 
   harness.Tick();
-  ASSERT_EQ(harness.Usb().Identification.CurrentPID(), 0xEA60);
+  ASSERT_EQ(harness.Usb().Identification().CurrentPID(), 0xEA60);
   EXPECT_THROW(harness.Window().Button1Click(*harness.Window().Button1), Exception);
   const auto after = bridges.Read();
   ASSERT_EQ(after.size(), 1u);

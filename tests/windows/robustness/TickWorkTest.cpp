@@ -39,7 +39,7 @@ TEST_F(TickWork, AfterTheFirstLoadATickTouchesNoFileAndLoadsNothing) {
   EXPECT_EQ(first.libraryLoads, 1);
   EXPECT_THAT(first.fileCalls, ::testing::Contains("CreateFileW"));
   EXPECT_GE(first.procLookups, 27);
-  ASSERT_EQ(harness.Usb().Identification.CurrentPID(), 0xEA60);
+  ASSERT_EQ(harness.Usb().Identification().CurrentPID(), 0xEA60);
 
   struct Step {
     const char* what;
@@ -65,7 +65,7 @@ TEST_F(TickWork, AfterTheFirstLoadATickTouchesNoFileAndLoadsNothing) {
     EXPECT_EQ(tick.procLookups, 0);
     EXPECT_EQ(tick.enumerations, 1);
     EXPECT_EQ(tick.devicePaths, static_cast<int>(step.bridges.size()));
-    EXPECT_EQ(harness.Usb().Identification.CurrentPID(), step.pid);
+    EXPECT_EQ(harness.Usb().Identification().CurrentPID(), step.pid);
   }
 }
 
@@ -107,8 +107,8 @@ TEST_F(TickWork, RegistryScanOpensEachProductKeyOnceAndEachInstanceAtMostOnce) {
     EXPECT_EQ(ea62Instances.begin()->second, 1);
     EXPECT_THAT(others, IsEmpty());
     EXPECT_EQ(tick.keysOpened, tick.keysClosed) << "no key stays open after a scan";
-    EXPECT_TRUE(harness.Usb().Registry.DriverInstalled(0xEA62));
-    EXPECT_FALSE(harness.Usb().Registry.DriverInstalled(0xEA60));
+    EXPECT_TRUE(harness.Usb().Registry().DriverInstalled(0xEA62));
+    EXPECT_FALSE(harness.Usb().Registry().DriverInstalled(0xEA60));
   }
 }
 

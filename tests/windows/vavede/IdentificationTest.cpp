@@ -111,11 +111,11 @@ TEST_F(IdentificationTest, AForeignCopyIsReplacedBeforeLoadingOrNotLoadedAtAll) 
   EXPECT_FALSE(win::FileExists(copy));
 }
 
-TEST(IdentificationWithoutTemp, RefusesToLoadAnything) {
+TEST(IdentificationWithoutTemp, RefusesToLoadAnythingAndSaysWhy) {
   ExitSteps exitSteps;
   SiCP210x library(exitSteps, nullptr);
   VavedeIdentification identification(library, [] { return std::wstring(); });
-  EXPECT_FALSE(identification.IdentifyVavedement());
+  EXPECT_THROW(identification.IdentifyVavedement(), ENoTempFolder);
   EXPECT_EQ(identification.CurrentPID(), 0);
   EXPECT_FALSE(library.CP210xLibraryLoaded());
   EXPECT_TRUE(library.CP210xLibraryFile().empty());

@@ -54,6 +54,34 @@ TEST_F(FilesTest, WriteReplacesAndReportsALockedFile) {
   }
 }
 
+// What is compared is what a later load or start finds: while held, the file
+// can be read but not written, replaced, renamed or deleted.
+TEST_F(FilesTest, AFileHeldWithItsContentCannotChange) {
+  ForceDirectories(root_ + L"a\\b");
+  const std::wstring file = root_ + L"a\\b\\f.bin";
+  const std::wstring moved = root_ + L"a\\b\\moved.bin";
+  WriteWholeFile(file, Bytes("carried"));
+  EXPECT_FALSE(HoldIfContent(file, Bytes("carrie")));
+  EXPECT_FALSE(HoldIfContent(root_ + L"a\\b\\none.bin", Bytes("")));
+  {
+    const UniqueFile held = HoldIfContent(file, Bytes("carried"));
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(FileHasContent(file, Bytes("carried")));
+    EXPECT_THROW(WriteWholeFile(file, Bytes("planted")), EFileCreate);
+    EXPECT_FALSE(UniqueFile(::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, 0, nullptr)));
+    EXPECT_FALSE(::DeleteFileW(file.c_str()));
+    EXPECT_FALSE(::MoveFileW(file.c_str(), moved.c_str()));
+  }
+  // A writer already there keeps it from being held.
+  UniqueFile writer(::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(writer);
+  EXPECT_FALSE(HoldIfContent(file, Bytes("carried")));
+  writer.Reset();
+  EXPECT_TRUE(FileHasContent(file, Bytes("carried")));
+}
+
 TEST_F(FilesTest, OverlongPathIsRefusedNotCut) {
   const std::wstring longPath = root_ + std::wstring(kPathLimit, L'x');
   EXPECT_THROW(WriteWholeFile(longPath, Bytes("x")), EPathTooLong);

@@ -1,21 +1,24 @@
-#include "driver/InstallerParameters.h"
+#include "installer/InstallerParameters.h"
 
+#include "core/Attachment.h"
 #include "core/Text.h"
 
 namespace n5 {
 
 std::optional<std::wstring_view> SetupInformationFileFor(std::uint16_t productId) {
   switch (productId) {
-    case 0xEA61:
+    case kUpdatedProductId:
       return L"SiUSBXp.inf";
-    case 0xEA62:
+    case kMakerProductId:
       return L"N5USBXp.inf";
     default:
       return std::nullopt;
   }
 }
 
-std::wstring HardwareIdFor(std::uint16_t productId) { return L"USB\\Vid_10C4&Pid_" + HexUpper(productId, 4); }
+std::wstring HardwareIdFor(std::uint16_t productId) {
+  return L"USB\\Vid_" + HexUpper(kAttachmentVendorId, 4) + L"&Pid_" + HexUpper(productId, 4);
+}
 
 std::wstring_view InstallerProgramName(bool use64BitInstaller) {
   return use64BitInstaller ? L"N5VavedeDriverInstall64.exe" : L"N5VavedeDriverInstall32.exe";
