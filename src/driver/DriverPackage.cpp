@@ -101,10 +101,10 @@ bool DriverPackage::ExtractUsbXpressLibrary(const std::wstring& folder) {
   return libraryWritten_;
 }
 
-win::UniqueFile DriverPackage::HoldCarriedFile(const std::wstring& folder, std::wstring_view fileName) {
+win::UniqueFile DriverPackage::HoldCarriedFile(std::wstring_view fileName) {
   const PackageRow* row = TopLevelRow(fileName);
-  if (row == nullptr || folder.empty()) return {};
-  const std::wstring path = WithTrailingBackslash(folder) + row->fileName;
+  if (row == nullptr || driverFolder_.empty()) return {};
+  const std::wstring path = WithTrailingBackslash(driverFolder_) + row->fileName;
   const auto bytes = win::CarriedResource(resourceModule_, row->resourceName);
   if (win::UniqueFile held = win::HoldIfContent(path, bytes)) return held;
   WriteAndRecord(bytes, path);
@@ -125,7 +125,7 @@ void DriverPackage::WriteAndRecord(std::span<const std::byte> bytes, const std::
 
 void DriverPackage::Record(const std::wstring& path, bool writtenHere) {
   const auto same = [&path](const WrittenFile& file) { return file.path == path; };
-  // A package file written again under the same path is on the list already.
+  // A package file written again is on the list from its first writing.
   if (std::find_if(writtenFiles_.begin(), writtenFiles_.end(), same) == writtenFiles_.end())
     writtenFiles_.push_back({path, writtenHere});
 }

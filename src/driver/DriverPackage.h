@@ -38,13 +38,12 @@ class DriverPackage {
   // exists afterwards.
   bool ExtractUsbXpressLibrary(const std::wstring& folder);
 
-  // The package file of that name in the top of the driver folder, which
-  // folder names by its long or its short path, held so that it cannot change
-  // while the handle lives, with exactly the carried bytes: written again from
-  // the resource first when it differs or is missing. Empty when it cannot be
-  // held with those bytes or is no such file; a failed write throws as the
-  // extraction does.
-  win::UniqueFile HoldCarriedFile(const std::wstring& folder, std::wstring_view fileName);
+  // The package file of that name in the top of the driver folder, held so
+  // that it cannot change while the handle lives, with exactly the carried
+  // bytes: written again from the resource first when it differs or is
+  // missing. Empty without a driver folder, for no such file, or when it
+  // cannot be held with those bytes; a failed write throws as the extraction does.
+  win::UniqueFile HoldCarriedFile(std::wstring_view fileName);
 
   // Deletes the written files, newest first, and the "x86", "x64" and driver
   // folders where they are empty. Runs once; reports nothing.

@@ -55,8 +55,10 @@ bool DriverInstaller::RunDriverInstaller(bool use64BitInstaller, std::uint16_t p
   {
     // The folder lies where the user's programs may write: what runs as
     // administrator must be our bytes from the check until it has started.
-    const win::UniqueFile heldProgram = package_.HoldCarriedFile(shortFolder, programName);
-    const win::UniqueFile heldInf = package_.HoldCarriedFile(shortFolder, *infName);
+    // A held file can be neither replaced nor renamed, so the short path
+    // names it as the long one does.
+    const win::UniqueFile heldProgram = package_.HoldCarriedFile(programName);
+    const win::UniqueFile heldInf = package_.HoldCarriedFile(*infName);
     if (!heldProgram || !heldInf) return false;
 
     SHELLEXECUTEINFOW info{};

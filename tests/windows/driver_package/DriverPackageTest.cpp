@@ -296,6 +296,31 @@ TEST_F(DriverPackageTest, WithoutDriverFolderNothingIsWrittenOrRemoved) {
   if (previousLength > 0 && previousLength <= MAX_PATH) ::SetCurrentDirectoryW(previous);
 }
 
+// What the installer is started with: the carried bytes, held, whatever lay there.
+TEST_F(DriverPackageTest, AHeldFileHoldsTheCarriedBytesAndIsListedOnce) {
+  PackageIn package(::GetModuleHandleW(nullptr), driverFolder_, nullptr);
+  win::ForceDirectories(driverFolder_);
+  win::WriteWholeFile(RowPath(2), Bytes("planted"));
+  {
+    // Not extracted yet: the file written here is listed and goes at exit.
+    const win::UniqueFile held = package.HoldCarriedFile(L"N5USBXp.inf");
+    ASSERT_TRUE(held);
+    ExpectRowsWritten(2, 3);
+    EXPECT_EQ(package.WrittenFiles(), std::vector<std::wstring>{RowPath(2)});
+  }
+  ASSERT_TRUE(package.ExtractDriverPackage());
+  win::WriteWholeFile(RowPath(0), Bytes("planted"));
+  EXPECT_TRUE(package.HoldCarriedFile(L"N5VavedeDriverInstall32.exe"));
+  ExpectRowsWritten(0, 1);
+  EXPECT_EQ(package.WrittenFiles().size(), kRowCount);
+  // Only the files at the top of the driver folder, by their names.
+  EXPECT_FALSE(package.HoldCarriedFile(L"SiLib.sys"));
+  EXPECT_FALSE(package.HoldCarriedFile(L"n5vavededriverinstall32.exe"));
+
+  package.ExitCleanup();
+  EXPECT_FALSE(win::DirectoryExists(driverFolder_));
+}
+
 TEST_F(DriverPackageTest, OverlongPathsAreRefusedBeforeAnythingIsMade) {
   // Short enough to be a folder, too long for the longest package file name.
   const std::wstring deepFolder = root_ + std::wstring(240 - root_.size(), L'd') + L"\\";

@@ -57,18 +57,6 @@ std::wstring LongPath(const std::wstring& path) {
   return length == 0 || length > MAX_PATH ? std::wstring() : std::wstring(buffer, length);
 }
 
-// The files of the driver folder that the installer's start depends on.
-struct FolderFile {
-  const wchar_t* name;
-  const wchar_t* resource;
-};
-constexpr FolderFile kFolderFiles[] = {
-    {L"N5VavedeDriverInstall32.exe", L"DRIVER_INSTALL_32"},
-    {L"N5VavedeDriverInstall64.exe", L"DRIVER_INSTALL_64"},
-    {L"SiUSBXp.inf", L"N5_USB_SL_INF"},
-    {L"N5USBXp.inf", L"N5_USB_BC_INF"},
-};
-
 // The driver folder as the package left it, with a recording stand-in carried
 // as both installers (this program's resources).
 class RunDriverInstallerTest : public ::testing::Test {
@@ -78,10 +66,8 @@ class RunDriverInstallerTest : public ::testing::Test {
     folder_ = root_ + L"N5 USB Driver with a long name\\";
     log_ = root_ + L"record.log";
     mark_ = root_ + L"planted.mark";
-    ASSERT_TRUE(win::ForceDirectories(folder_));
     package_.SetDriverFolder(folder_);
-    for (const FolderFile& file : kFolderFiles)
-      win::WriteWholeFile(folder_ + file.name, Carried(nullptr, file.resource));
+    ASSERT_TRUE(package_.ExtractDriverPackage());
     ::SetEnvironmentVariableW(L"N5_RECORDER_LOG", log_.c_str());
     ::SetEnvironmentVariableW(L"N5_PLANTED_MARK", mark_.c_str());
     ::SetEnvironmentVariableW(L"N5_RECORDER_EXIT", nullptr);
@@ -90,12 +76,11 @@ class RunDriverInstallerTest : public ::testing::Test {
   void TearDown() override {
     ::SetEnvironmentVariableW(L"N5_RECORDER_LOG", nullptr);
     ::SetEnvironmentVariableW(L"N5_PLANTED_MARK", nullptr);
-    for (const FolderFile& file : kFolderFiles) win::DeleteFileQuiet(folder_ + file.name);
+    package_.ExitCleanup();
     win::DeleteFileQuiet(root_ + L"N5VavedeDriverInstall32.exe");
     ::SetEnvironmentVariableW(L"N5_INSTALLER_CLOSE_MS", nullptr);
     win::DeleteFileQuiet(log_);
     win::DeleteFileQuiet(mark_);
-    win::RemoveDirectoryQuiet(folder_);
     win::RemoveDirectoryQuiet(root_);
   }
 
@@ -243,7 +228,8 @@ TEST_F(RunDriverInstallerTest, APlantedOrMissingFileIsWrittenAgainBeforeTheInsta
     EXPECT_TRUE(win::FileHasContent(folder_ + L"SiUSBXp.inf", Carried(nullptr, L"N5_USB_SL_INF")));
   }
   // Nothing is held once the installer has run.
-  for (const FolderFile& file : kFolderFiles) EXPECT_TRUE(::DeleteFileW((folder_ + file.name).c_str())) << file.name;
+  for (const std::wstring& path : package_.WrittenFiles())
+    EXPECT_TRUE(::DeleteFileW(path.c_str())) << testing::PrintToString(path);
 }
 
 // A file held by another program that may write it cannot be made ours, nor
