@@ -4,6 +4,7 @@
 // when the program ends.
 #include <windows.h>
 
+#include <cstddef>
 #include <functional>
 #include <span>
 #include <string>

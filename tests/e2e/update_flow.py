@@ -3,7 +3,9 @@ in again, the re-install buttons, Esc, and nothing left behind.
 
 usage: update_flow.py PRODUCT_DIR N5_PROBE.EXE RECORDER.EXE SHOTS_DIR
 """
+import filecmp
 import os
+import shutil
 import sys
 
 import n5e2e as e
@@ -66,25 +68,38 @@ e.check(len(program.dialogs("Information")) == 1, "plugged in again: the notice 
 program.answer("Information", "OK")
 e.eventually(lambda: len(program.dialogs()), lambda n: n == 0, "the notice closes again")
 
-# The re-install buttons, with a recording program in the installer's place.
+# The re-install buttons. A program planted in the installer's place (a
+# recording one, which would leave a record) never runs: the carried installer
+# is written back and started, and shows what it was given.
+installer = os.path.join(driver_folder, "N5VavedeDriverInstall32.exe")
 e.write_bridges(bridges, [{"pid": 0xEA62}])
-import shutil
-shutil.copy(recorder, os.path.join(driver_folder, "N5VavedeDriverInstall32.exe"))
+shutil.copy(recorder, installer)
 e.eventually(lambda: program.enabled("Re-Install driver 61"), bool, "0xEA62: the re-install buttons are enabled")
 program.click("Re-Install driver 61")
 program.wait_dialog("Information")
 program.answer("Information", "Cancel")
 e.eventually(lambda: len(program.dialogs()), lambda n: n == 0, "the warning closes")
-e.check(not os.path.exists(log), "Cancel runs nothing")
+e.check(not os.path.exists(log) and filecmp.cmp(recorder, installer, shallow=False), "Cancel runs nothing")
 for caption, pid, inf in (("Re-Install driver 61", "EA61", "SiUSBXp.inf"), ("Re-Install driver 62", "EA62", "N5USBXp.inf")):
+    shutil.copy(recorder, installer)
+    planted_inf = os.path.join(driver_folder, inf)
+    with open(planted_inf, "w") as planted:
+        planted.write("[Version]\n; planted\n")
     program.click(caption)
     program.wait_dialog("Information")
     program.answer("Information", "OK")
-    e.eventually(lambda: os.path.exists(log) and open(log, encoding="utf-8").read().count("[end]"),
-                 lambda n: n and n >= (1 if pid == "EA61" else 2), "OK runs the installer for " + pid)
-    record = open(log, encoding="utf-8").read().split("[n5-recorder]")[-1]
-    e.check("\"-dUSB\\Vid_10C4&Pid_%s\" -i" % pid in record and inf in record and " -x" in record,
+    found = prefix.try_probe("wait-window", "--title-prefix", "Bathycorder N5 driver installer", "--timeout-ms", "30000")
+    e.check(bool(found), "OK runs the installer for " + pid)
+    texts = prefix.probe("list-controls", found.split("\t")[0]) if found else ""
+    # The probe writes a backslash in a text as two.
+    e.check("Driver for the device USB\\\\Vid_10C4&Pid_%s" % pid in texts and inf in texts,
             "the installer gets the hardware id and the setup file for " + pid)
+    if found:
+        prefix.probe("click", "--window", "Bathycorder N5 driver installer", "--button", "Close", "--timeout-ms", "60000")
+    e.eventually(lambda: program.enabled(caption), bool, "the window works again after the installer for " + pid)
+    e.check(filecmp.cmp(os.path.join(product_dir, "src", "installer", "N5VavedeDriverInstall32.exe"), installer,
+                        shallow=False) and not os.path.exists(log) and "planted" not in open(planted_inf).read(),
+            "the carried installer and setup file ran for %s, not the planted ones" % pid)
 
 # Esc ends the program; nothing it wrote is left.
 prefix.probe("key", "--window", "N5 attachment update utility", "ESC")
