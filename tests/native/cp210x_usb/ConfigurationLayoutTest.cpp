@@ -3,6 +3,7 @@
 #include "cp210x/usb/ConfigurationLayout.h"
 
 #include "EmulatedBridge.h"
+#include "N5Change.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,16 +16,6 @@ namespace {
 using emulated::EmulatedBridge;
 using emulated::MakeBridge;
 using ::testing::HasSubstr;
-
-constexpr char16_t kN5Text[] = u"Bathycorder N5 Multifunction Vavedement";
-
-IdentityChange N5Change() {
-  IdentityChange change;
-  change.productId = 0xEA61;
-  change.serialNumber = u"0001";
-  change.productString = kN5Text;
-  return change;
-}
 
 LiveFacts FactsOf(const EmulatedBridge& bridge) {
   LiveFacts facts;
@@ -62,12 +53,12 @@ TEST(ConfigurationLayout, AChangeLandsInItsPlacesAndNowhereElse) {
     after.TakeIdentityFromMemory();
     EXPECT_EQ(after.pid, 0xEA61) << part.name;
     EXPECT_EQ(after.serialNumber, u"0001") << part.name;
-    EXPECT_EQ(after.product, kN5Text) << part.name;
+    EXPECT_EQ(after.product, kN5ProductText) << part.name;
     // The emulator's own picture of the same bridge, built with the new identity.
     EmulatedBridge expected = before;
     expected.pid = 0xEA61;
     expected.serialNumber = u"0001";
-    expected.product = kN5Text;
+    expected.product = kN5ProductText;
     expected.BuildMemory();
     EXPECT_EQ(planned, expected.memory) << part.name;
   }

@@ -3,6 +3,7 @@
 #include "cp210x/usb/UsbTransport.h"
 
 #include "EmulatorState.h"
+#include "N5Change.h"
 #include "cp210x/ManufacturingLibrary.h"
 
 #include <gmock/gmock.h>
@@ -16,16 +17,6 @@ namespace {
 using emulated::EmulatedBridge;
 using emulated::MakeBridge;
 using ::testing::HasSubstr;
-
-constexpr char16_t kProductText[] = u"Bathycorder N5 Multifunction Vavedement";
-
-IdentityChange Update() {
-  IdentityChange change;
-  change.productId = 0xEA61;
-  change.serialNumber = u"0001";
-  change.productString = kProductText;
-  return change;
-}
 
 EmulatedBridge At(EmulatedBridge bridge, Byte bus, std::vector<Byte> ports, Byte address) {
   bridge.bus = bus;
@@ -112,7 +103,7 @@ TEST_F(UsbTransportTest, WritesTheIdentityAndTheBridgeReEnumeratesWithIt) {
     auto context = Context();
     auto bridge = OpenOnly(*context);
     ASSERT_NE(bridge, nullptr);
-    ASSERT_TRUE(bridge->WriteIdentity(*FindPart(partNumber), Update()).Ok()) << int{partNumber};
+    ASSERT_TRUE(bridge->WriteIdentity(*FindPart(partNumber), N5Change()).Ok()) << int{partNumber};
     EXPECT_EQ(List(*context)[0].productId, 0xEA62) << "not before the reset";
 
     EXPECT_EQ(bridge->Reset().error, UsbError::NotFound);
@@ -124,11 +115,11 @@ TEST_F(UsbTransportTest, WritesTheIdentityAndTheBridgeReEnumeratesWithIt) {
 
     const EmulatedBridge stored = state_.Read()[0];
     EXPECT_EQ(stored.serialNumber, u"0001");
-    EXPECT_EQ(stored.product, kProductText);
+    EXPECT_EQ(stored.product, kN5ProductText);
     EmulatedBridge expected = before;
     expected.pid = 0xEA61;
     expected.serialNumber = u"0001";
-    expected.product = kProductText;
+    expected.product = kN5ProductText;
     expected.BuildMemory();
     EXPECT_EQ(stored.memory, expected.memory) << int{partNumber};
   }
@@ -144,11 +135,11 @@ TEST_F(UsbTransportTest, RefusesBeforeSendingAnything) {
   IdentityChange zeroPid;
   zeroPid.productId = 0;
   const Case cases[] = {
-      {0x01, 0x01, Update(), "does not write a CP2101"},
-      {0x04, 0x04, Update(), "does not write a CP2104"},
-      {0x09, 0x09, Update(), "does not write a CP2109"},
+      {0x01, 0x01, N5Change(), "does not write a CP2101"},
+      {0x04, 0x04, N5Change(), "does not write a CP2104"},
+      {0x09, 0x09, N5Change(), "does not write a CP2109"},
       {0x02, 0x02, zeroPid, "never written"},
-      {0x02, 0x03, Update(), "not a CP2103"},
+      {0x02, 0x03, N5Change(), "not a CP2103"},
   };
   for (const Case& c : cases) {
     state_.Write({MakeBridge(c.partNumber, 0xEA60, u"1", u"x")});
@@ -169,7 +160,7 @@ TEST_F(UsbTransportTest, FailuresComeBackAsTheirKind) {
   auto context = Context();
   auto bridge = OpenOnly(*context);
   ASSERT_NE(bridge, nullptr);
-  EXPECT_EQ(bridge->WriteIdentity(*FindPart(0x02), Update()).error, UsbError::Stall);
+  EXPECT_EQ(bridge->WriteIdentity(*FindPart(0x02), N5Change()).error, UsbError::Stall);
   // A stalled write stops the sequence; what was written stays written.
   const EmulatedBridge stored = state_.Read()[0];
   EXPECT_EQ(stored.memory[emulated::kEepromProductId], 0x61);
