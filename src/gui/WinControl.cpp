@@ -31,21 +31,6 @@ void RegisterOwnClass(const std::wstring& name, WNDPROC procedure) {
   registered.insert(name);
 }
 
-class PaintDC {
- public:
-  explicit PaintDC(HWND window) : window_(window), dc_(::BeginPaint(window, &paint_)) {}
-  PaintDC(const PaintDC&) = delete;
-  PaintDC& operator=(const PaintDC&) = delete;
-  ~PaintDC() { ::EndPaint(window_, &paint_); }
-  HDC Get() const { return dc_; }
-  const RECT& Area() const { return paint_.rcPaint; }
-
- private:
-  HWND window_;
-  PAINTSTRUCT paint_{};
-  HDC dc_;
-};
-
 POINT PointOf(LPARAM lParam) { return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
 
 }  // namespace
@@ -285,7 +270,7 @@ void WinControl::EraseBackground(HDC dc) {
 }
 
 void WinControl::PaintWindow() {
-  const PaintDC paint(handle_.Get());
+  const win::PaintDC paint(handle_.Get());
   windowless_.Paint(paint.Get(), paint.Area());
 }
 

@@ -1,25 +1,12 @@
 #include "gui/WindowlessChildren.h"
 
 #include "gui/WinControl.h"
+#include "win/Handles.h"
 
 #include <utility>
 
 namespace n5::gui {
 namespace {
-
-class SavedDC {
- public:
-  explicit SavedDC(HDC dc) : dc_(dc), saved_(::SaveDC(dc)) {}
-  SavedDC(const SavedDC&) = delete;
-  SavedDC& operator=(const SavedDC&) = delete;
-  ~SavedDC() {
-    if (saved_) ::RestoreDC(dc_, saved_);
-  }
-
- private:
-  HDC dc_;
-  int saved_;
-};
 
 bool Windowless(const Control* child) { return dynamic_cast<const WinControl*>(child) == nullptr; }
 
@@ -31,7 +18,7 @@ void WindowlessChildren::Paint(HDC dc, const RECT& area) const {
     const RECT bounds = child->BoundsRect();
     RECT visible{};
     if (!::IntersectRect(&visible, &bounds, &area)) continue;
-    const SavedDC saved(dc);
+    const win::SavedDC saved(dc);
     ::IntersectClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
     child->Paint(dc);
   }

@@ -68,13 +68,11 @@ std::string Check(const Backup& b) {
   // Restore relies on every value sitting in its place: the file must agree with itself.
   LiveFacts saved;
   saved.partNumber = b.partNumber;
-  if (part->layout->lockByte != kAbsent) saved.lockByte = b.lockByte;
+  if (part->style == WriteStyle::PerField) saved.lockByte = b.lockByte;
   saved.descriptors = {b.deviceDescriptor, b.productDescriptor, b.serialDescriptor};
   if (std::string problem = CheckAgainstLive(*part, b.configuration, saved); !problem.empty())
     return "saved configuration: " + problem;
-  const ConfigurationLayout& layout = *part->layout;
-  const Byte lock = b.configuration[layout.lockByte != kAbsent ? layout.lockByte : layout.configUpdate];
-  if (LockStateOf(*part, lock) != LockState::Unlocked)
+  if (LockStateOf(*part, b.configuration[part->layout->lock]) != LockState::Unlocked)
     return "the saved configuration is locked: written back, it would lock the bridge for good";
   return {};
 }

@@ -33,7 +33,7 @@ void Examine(Inspection& inspection) {
   if (part->support == PartSupport::OneTimeProgrammable) return void(inspection.verdict = Verdict::OneTimeProgrammable);
   if (!part->Writable()) return void(inspection.verdict = Verdict::UnpublishedLayout);
 
-  if (part->layout->lockByte != kAbsent) {
+  if (part->style == WriteStyle::PerField) {
     Byte lockByte = 0;
     if (UsbResult r = bridge.ReadLockByte(lockByte); !r.Ok())
       return Fail(inspection, Verdict::Unreadable, "read its lock byte", r);
@@ -43,7 +43,7 @@ void Examine(Inspection& inspection) {
     return Fail(inspection, Verdict::Unreadable, "read its whole configuration", r);
   if (std::string problem = CheckConfiguration(*part->layout, inspection.configuration); !problem.empty())
     return Refuse(inspection, Verdict::Unsound, problem);
-  if (part->layout->configUpdate != kAbsent) inspection.lockByte = inspection.configuration[part->layout->configUpdate];
+  if (part->style == WriteStyle::Block) inspection.lockByte = inspection.configuration[part->layout->lock];
   inspection.factorySerial = IdentityIn(*part->layout, inspection.configuration).factorySerial;
 
   switch (LockStateOf(*part, inspection.lockByte.value_or(0))) {
@@ -79,7 +79,7 @@ LiveFacts Inspection::Facts() const {
   LiveFacts facts;
   facts.partNumber = partNumber.value_or(0);
   const PartInfo* part = Part();
-  if (part != nullptr && part->layout != nullptr && part->layout->lockByte != kAbsent) facts.lockByte = lockByte;
+  if (part != nullptr && part->style == WriteStyle::PerField) facts.lockByte = lockByte;
   facts.partNumberAnswer = partNumberAnswer;
   facts.descriptors = live;
   return facts;

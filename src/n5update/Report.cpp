@@ -27,10 +27,6 @@ std::string LockText(const Inspection& in) {
   return "unrecognised (" + Hex2(*in.lockByte) + ")";
 }
 
-nlohmann::ordered_json JsonText(const std::optional<std::u16string>& text) {
-  return text ? nlohmann::ordered_json(cp210x::Utf8FromText(*text)) : nlohmann::ordered_json(nullptr);
-}
-
 template <class T>
 nlohmann::ordered_json JsonOr(const std::optional<T>& value, auto convert) {
   return value ? nlohmann::ordered_json(convert(*value)) : nlohmann::ordered_json(nullptr);
@@ -83,6 +79,7 @@ std::string Describe(const Inspection& in) {
 
 nlohmann::ordered_json DescribeJson(const Inspection& in) {
   const auto hex2 = [](Byte value) { return Hex2(value); };
+  const auto utf8 = [](const std::u16string& text) { return cp210x::Utf8FromText(text); };
   nlohmann::ordered_json bridge;
   bridge["bus"] = in.entry.location.bus;
   bridge["address"] = in.entry.location.address;
@@ -91,9 +88,9 @@ nlohmann::ordered_json DescribeJson(const Inspection& in) {
   bridge["productId"] = Hex4(in.entry.productId);
   bridge["part"] = JsonOr(in.partNumber, [](Byte part) { return PartName(part); });
   bridge["partNumber"] = JsonOr(in.partNumber, hex2);
-  bridge["serialNumber"] = JsonText(in.serialNumber);
+  bridge["serialNumber"] = JsonOr(in.serialNumber, utf8);
   bridge["factorySerialNumber"] = in.factorySerial;
-  bridge["productText"] = JsonText(in.productText);
+  bridge["productText"] = JsonOr(in.productText, utf8);
   bridge["lock"] = in.lockByte ? nlohmann::ordered_json(LockText(in)) : nlohmann::ordered_json(nullptr);
   bridge["needsUpdate"] = JsonOr(in.NeedsUpdate(), [](bool needs) { return needs; });
   bridge["state"] = StateName(in.State());

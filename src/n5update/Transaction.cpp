@@ -95,7 +95,8 @@ std::optional<ExitCode> Transaction::Write(UsbBridge& bridge, const Plan& plan, 
     }
     written += (written.empty() ? "" : ", ") + std::string(step.name);
   }
-  return std::nullopt;
+  // A block's write reads the block back itself; fields are read back here.
+  return CheckMemory(bridge, plan, backup);
 }
 
 std::optional<ExitCode> Transaction::CheckMemory(UsbBridge& bridge, const Plan& plan,
@@ -127,7 +128,6 @@ ExitCode Transaction::Run(Inspection& inspection, const Plan& plan) {
   {
     const DeferredSignals deferred;
     if (const auto failed = Write(*inspection.bridge, plan, *backup)) return *failed;
-    if (const auto failed = CheckMemory(*inspection.bridge, plan, *backup)) return *failed;
     const UsbResult reset = inspection.bridge->Reset();
     inspection.bridge.reset();
     if (reset.Ok()) {

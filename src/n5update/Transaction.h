@@ -33,7 +33,8 @@ class Transaction {
 
  private:
   Outcome<std::filesystem::path> Save(const Backup& backup);
-  // Each returns the exit code when the step failed and said so.
+  // Each returns the exit code when the step failed and said so. Write reads
+  // what it wrote back before anything else happens.
   std::optional<ExitCode> Write(cp210x::usb::UsbBridge& bridge, const Plan& plan, const std::filesystem::path& backup);
   std::optional<ExitCode> CheckMemory(cp210x::usb::UsbBridge& bridge, const Plan& plan,
                                       const std::filesystem::path& backup);

@@ -115,4 +115,35 @@ class SelectedObject {
   HGDIOBJ old_;
 };
 
+// BeginPaint's device context, ended when it goes.
+class PaintDC {
+ public:
+  explicit PaintDC(HWND window) noexcept : window_(window), dc_(::BeginPaint(window, &paint_)) {}
+  PaintDC(const PaintDC&) = delete;
+  PaintDC& operator=(const PaintDC&) = delete;
+  ~PaintDC() { ::EndPaint(window_, &paint_); }
+  HDC Get() const noexcept { return dc_; }
+  const RECT& Area() const noexcept { return paint_.rcPaint; }
+
+ private:
+  HWND window_;
+  PAINTSTRUCT paint_{};
+  HDC dc_;
+};
+
+// A DC's state saved, and restored when this goes.
+class SavedDC {
+ public:
+  explicit SavedDC(HDC dc) noexcept : dc_(dc), saved_(::SaveDC(dc)) {}
+  SavedDC(const SavedDC&) = delete;
+  SavedDC& operator=(const SavedDC&) = delete;
+  ~SavedDC() {
+    if (saved_) ::RestoreDC(dc_, saved_);
+  }
+
+ private:
+  HDC dc_;
+  int saved_;
+};
+
 }  // namespace n5::win

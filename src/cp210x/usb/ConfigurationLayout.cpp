@@ -16,9 +16,7 @@ void PutWord(std::span<Byte> bytes, std::size_t at, Word value) {
   bytes[at + 1] = static_cast<Byte>(value >> 8);
 }
 
-std::string Hex(std::uint32_t value, int width) { return FormatHexLower(value, width); }
-
-std::string Offset(std::size_t at) { return "byte 0x" + Hex(static_cast<std::uint32_t>(at), 3); }
+std::string Offset(std::size_t at) { return "byte 0x" + FormatHexLower(static_cast<std::uint32_t>(at), 3); }
 
 // The descriptor in the slot, or nothing when the slot holds no well-formed one.
 std::vector<Byte> StoredString(std::span<const Byte> configuration, const StringSlot& slot) {
@@ -69,9 +67,9 @@ std::string CheckAgainstLive(const PartInfo& part, std::span<const Byte> configu
   if (layout.partNumber != kAbsent && configuration[layout.partNumber] != live.partNumber)
     return "its memory names part " + PartName(configuration[layout.partNumber]) + " (" + Offset(layout.partNumber) +
            "), but it answers as a " + PartName(live.partNumber);
-  if (layout.lockByte != kAbsent && live.lockByte && configuration[layout.lockByte] != *live.lockByte)
-    return "the lock byte in its memory (" + Offset(layout.lockByte) + ") is " +
-           Hex(configuration[layout.lockByte], 2) + ", but it answers " + Hex(*live.lockByte, 2);
+  if (live.lockByte && configuration[layout.lock] != *live.lockByte)
+    return "the lock byte in its memory (" + Offset(layout.lock) + ") is " +
+           FormatHexLower(configuration[layout.lock], 2) + ", but it answers " + FormatHexLower(*live.lockByte, 2);
   if (part.number == 0x02 && live.partNumberAnswer == 1)
     return "it answers a two-byte part number request with one byte, as CP2102 clones do";
   const StoredIdentity stored = IdentityIn(layout, configuration);
@@ -81,8 +79,9 @@ std::string CheckAgainstLive(const PartInfo& part, std::span<const Byte> configu
   if (!stored.factorySerial && stored.serialNumber.empty())
     return "its memory holds no well-formed serial number at " + Offset(layout.serialNumber.at);
   if (stored.vendorId != shown.VendorId() || stored.productId != shown.ProductId())
-    return "its memory gives the ids " + Hex(stored.vendorId, 4) + ":" + Hex(stored.productId, 4) + ", but it shows " +
-           Hex(shown.VendorId(), 4) + ":" + Hex(shown.ProductId(), 4);
+    return "its memory gives the ids " + FormatHexLower(stored.vendorId, 4) + ":" +
+           FormatHexLower(stored.productId, 4) + ", but it shows " + FormatHexLower(shown.VendorId(), 4) + ":" +
+           FormatHexLower(shown.ProductId(), 4);
   if (stored.productString != shown.product)
     return "the product text in its memory (" + Offset(layout.productString.at) + ") is not the one it serves";
   if (!stored.factorySerial && stored.serialNumber != shown.serialNumber)
@@ -124,7 +123,7 @@ std::string_view PlaceName(const ConfigurationLayout& layout, std::size_t offset
   if (in(layout.serialNumber.at, layout.serialNumber.room)) return "serial number";
   if (in(layout.factorySerialFlag, 1)) return "factory serial number flag";
   if (in(layout.partNumber, 1)) return "part number";
-  if (in(layout.lockByte, 1) || in(layout.configUpdate, 1)) return "lock";
+  if (in(layout.lock, 1)) return "lock";
   if (in(layout.checksum, 2)) return "checksum";
   return {};
 }

@@ -30,9 +30,10 @@ struct ConfigurationLayout {
   StringSlot productString;
   StringSlot serialNumber;
   std::size_t partNumber = kAbsent;  // the part number byte, as request 0x370B answers
-  std::size_t lockByte = kAbsent;    // the lock byte, as request 0x370A answers
-  std::size_t sizeField = kAbsent;   // the block's own size, little-endian
-  std::size_t configUpdate = kAbsent;
+  // The lock: an EEPROM's lock byte (request 0x370A answers it), the block's
+  // configuration-update byte; LockStateOf reads either.
+  std::size_t lock = kAbsent;
+  std::size_t sizeField = kAbsent;  // the block's own size, little-endian
   // Nonzero: the chip serves its factory serial number and ignores the slot.
   std::size_t factorySerialFlag = kAbsent;
   std::size_t checksum = kAbsent;  // Cp2102nChecksum of all before it, high byte first
@@ -45,7 +46,7 @@ inline constexpr ConfigurationLayout kEepromLayout = {
     .productString = {.at = 0x208, .room = 255},
     .serialNumber = {.at = 0x307, .room = 128},
     .partNumber = 0x1FF,
-    .lockByte = 0x3FF,
+    .lock = 0x3FF,
 };
 
 inline constexpr ConfigurationLayout kCp2102nLayout = {
@@ -54,8 +55,8 @@ inline constexpr ConfigurationLayout kCp2102nLayout = {
     .productId = 5 + 10,
     .productString = {.at = 191, .room = 258},
     .serialNumber = {.at = 450, .room = 130},
+    .lock = 4,
     .sizeField = 0,
-    .configUpdate = 4,
     .factorySerialFlag = 449,
     .checksum = 676,
 };

@@ -265,7 +265,7 @@ UsbResult UsbBridge::ReadLockState(const PartInfo& part, LockState& state) {
     if (UsbResult r = ReadConfiguration(part, block); !r.Ok()) return r;
     if (std::string problem = CheckConfiguration(*part.layout, block); !problem.empty())
       return Problem(UsbError::Other, problem);
-    lockByte = block[part.layout->configUpdate];
+    lockByte = block[part.layout->lock];
   } else if (UsbResult r = ReadLockByte(lockByte); !r.Ok()) {
     return r;
   }
@@ -340,13 +340,9 @@ UsbResult UsbBridge::WriteIdentity(const PartInfo& part, const IdentityChange& c
 UsbResult UsbBridge::WriteBlock(const PartInfo& part, std::span<const Byte> block) {
   if (part.style != WriteStyle::Block || !part.Writable() || !CheckConfiguration(*part.layout, block).empty())
     return Problem(UsbError::Refused, "not a sound configuration block of a " + std::string(part.name));
-  // The block's own update byte decides whether it may be written, now and after.
-  std::vector<Byte> present;
-  if (UsbResult r = ReadConfiguration(part, present); !r.Ok()) return r;
-  const std::size_t update = part.layout->configUpdate;
-  if (LockStateOf(part, present[update]) != LockState::Unlocked ||
-      LockStateOf(part, block[update]) != LockState::Unlocked)
-    return Problem(UsbError::Refused, "the configuration block is locked, or the new one would lock it");
+  // Whether the bridge is locked now its callers have read already; the new block must not lock it.
+  if (LockStateOf(part, block[part.layout->lock]) != LockState::Unlocked)
+    return Problem(UsbError::Refused, "the new configuration block would lock the bridge");
   if (UsbResult r = Out(kWriteBlock, 0, block); !r.Ok()) return r;
   std::vector<Byte> stored;
   if (UsbResult r = ReadConfiguration(part, stored); !r.Ok()) return r;

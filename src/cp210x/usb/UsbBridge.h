@@ -110,8 +110,9 @@ class UsbBridge {
   // part that is not writable, a locked block and a change the bridge cannot
   // hold before sending anything.
   UsbResult WriteIdentity(const PartInfo& part, const IdentityChange& change);
-  // Block parts: the whole block, which must be sound and leave the block
-  // writable; read back to confirm that the bridge stored it.
+  // Block parts: the whole block, which must be sound and leave the bridge
+  // writable; read back to confirm that the bridge stored it. The caller has
+  // found the bridge unlocked.
   UsbResult WriteBlock(const PartInfo& part, std::span<const Byte> block);
 
   // A USB port reset; the bridge re-enumerates with its new identity, and this

@@ -68,14 +68,12 @@ int VendorRead(EmulatedBridge& bridge, Word value, unsigned char* data, std::uin
     case kWriteVendorId:
     case kWriteProductId: {
       // A vendor read of an id has been seen to act as a write of zero.
-      const std::size_t offset = value == kWriteVendorId ? 8 : 10;
+      const std::size_t product = value == kWriteProductId ? 2 : 0;
       if (bridge.IsBlockPart()) {
-        bridge.memory[kBlockDevice + offset] = 0;
-        bridge.memory[kBlockDevice + offset + 1] = 0;
+        PutId(bridge, kBlockDevice + 8 + product, 0);
         SealEmulatedBlock(bridge.memory);
       } else if (bridge.IsEepromPart()) {
-        bridge.memory[kEepromVendorId + offset - 8] = 0;
-        bridge.memory[kEepromVendorId + offset - 7] = 0;
+        PutId(bridge, kEepromVendorId + product, 0);
       }
       ++bridge.writes;
       changed = true;
