@@ -117,7 +117,10 @@ std::string Inspection::Explanation() const {
       return "refused: no public source gives the layout of a " + part +
              "'s configuration memory, so it could not be backed up and checked; this program does not write it";
     case Verdict::Locked:
-      return "refused: the bridge's configuration is locked and can no longer be changed by anyone";
+      return Part() != nullptr && Part()->style == WriteStyle::Block
+                 ? "refused: its configuration block is locked: its update byte is 00, not ff, so it takes no "
+                   "configuration"
+                 : "refused: the bridge's configuration is locked (lock byte f0): it takes no more writes";
     case Verdict::Unsound:
       return "refused: " + problem + ", so its configuration cannot be trusted";
     case Verdict::NotGenuine:

@@ -7,18 +7,18 @@
 namespace n5::cp210x::usb {
 namespace {
 
-// Part numbers as request 0x370B answers them (the Linux kernel's cp210x.c).
-// Memory: the CP2101 has a 512-byte EEPROM whose layout no public source
-// gives; the CP2102 and CP2103 a 1024-byte EEPROM; the CP2104, CP2105 and
-// CP2109 one-time programmable memory (cp210x-program's notes from the data
-// sheets); the CP2102N a checksummed block of 678 bytes.
-constexpr std::array<PartInfo, 9> kParts = {{
+// Part numbers as request 0x370B answers them (the Linux kernel's cp210x.c);
+// a number no public source names, the CP2109's among them, is an unknown
+// part. Memory: the CP2101 has a 512-byte EEPROM whose layout no public source
+// gives; the CP2102 and CP2103 a 1024-byte EEPROM; the CP2104 and CP2105
+// one-time programmable memory (cp210x-program's notes from the data sheets);
+// the CP2102N a checksummed block of 678 bytes.
+constexpr std::array<PartInfo, 8> kParts = {{
     {0x01, "CP2101", PartSupport::UnpublishedLayout, WriteStyle::PerField, 512, nullptr},
     {0x02, "CP2102", PartSupport::Writable, WriteStyle::PerField, kEepromLayout.size, &kEepromLayout},
     {0x03, "CP2103", PartSupport::Writable, WriteStyle::PerField, kEepromLayout.size, &kEepromLayout},
     {0x04, "CP2104", PartSupport::OneTimeProgrammable, WriteStyle::PerField, 0, nullptr},
     {0x05, "CP2105", PartSupport::OneTimeProgrammable, WriteStyle::PerField, 0, nullptr},
-    {0x09, "CP2109", PartSupport::OneTimeProgrammable, WriteStyle::PerField, 0, nullptr},
     {0x20, "CP2102N (QFN28)", PartSupport::Writable, WriteStyle::Block, kCp2102nLayout.size, &kCp2102nLayout},
     {0x21, "CP2102N (QFN24)", PartSupport::Writable, WriteStyle::Block, kCp2102nLayout.size, &kCp2102nLayout},
     {0x22, "CP2102N (QFN20)", PartSupport::Writable, WriteStyle::Block, kCp2102nLayout.size, &kCp2102nLayout},

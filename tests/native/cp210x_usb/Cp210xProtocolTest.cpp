@@ -86,11 +86,11 @@ TEST(Cp210xProtocol, PartsAreKnownWithWhatIsPublishedOfThem) {
       {0x03, true, PartSupport::Writable, WriteStyle::PerField, 1024},
       {0x04, true, PartSupport::OneTimeProgrammable, WriteStyle::PerField, 0},
       {0x05, true, PartSupport::OneTimeProgrammable, WriteStyle::PerField, 0},
-      {0x09, true, PartSupport::OneTimeProgrammable, WriteStyle::PerField, 0},
       {0x20, true, PartSupport::Writable, WriteStyle::Block, 678},
       {0x22, true, PartSupport::Writable, WriteStyle::Block, 678},
       {0x00, false, {}, {}, 0},
       {0x08, false, {}, {}, 0},
+      {0x09, false, {}, {}, 0},  // the CP2109's number is in no public source
       {0xFF, false, {}, {}, 0},
   };
   for (const Case& c : cases) {

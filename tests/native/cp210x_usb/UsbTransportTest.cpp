@@ -137,7 +137,6 @@ TEST_F(UsbTransportTest, RefusesBeforeSendingAnything) {
   const Case cases[] = {
       {0x01, 0x01, N5Change(), "does not write a CP2101"},
       {0x04, 0x04, N5Change(), "does not write a CP2104"},
-      {0x09, 0x09, N5Change(), "does not write a CP2109"},
       {0x02, 0x02, zeroPid, "never written"},
       {0x02, 0x03, N5Change(), "not a CP2103"},
   };
