@@ -105,14 +105,9 @@ def entry_points(source_dir):
             header = f.read()
     except OSError as error:
         raise SourceError("cannot read the entry point table: %s" % error)
-    # The exported names as written, else the rows X(Name) of the list they are made from,
-    # else the members of the enumeration that the names follow.
-    table = list(dict.fromkeys(re.findall(r'"(CP210x_\w+)"', header)))
-    if not table:
-        table = ["CP210x_" + name for name in dict.fromkeys(re.findall(r"\bX\((\w+)\)", header))]
-    if not table:
-        members = re.search(r"enum\s+class\s+EntryPoint\b[^{]*\{([^}]*)\}", header)
-        table = ["CP210x_" + m for m in re.findall(r"\b([A-Z]\w*)\b", members.group(1))] if members else []
+    # The rows X(Name) of the one list that the enumeration and the exported names are made from.
+    rows = re.search(r"#define\s+N5_CP210X_ENTRY_POINTS\(X\)((?:[^\n]*\\\n)*[^\n]*)", header)
+    table = ["CP210x_" + name for name in re.findall(r"\bX\((\w+)\)", rows.group(1))] if rows else []
     callers = sorted(glob.glob(os.path.join(source_dir, CALLERS)))
     code = ""
     for caller in callers:

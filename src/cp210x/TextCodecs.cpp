@@ -58,6 +58,15 @@ bool ParseBlock(std::string_view value, std::span<Byte> out) {
   return digits == out.size() * 2;
 }
 
+std::optional<std::vector<Byte>> ParseBytes(std::string_view value) {
+  const auto digits =
+      static_cast<std::size_t>(std::count_if(value.begin(), value.end(), [](char c) { return !IsBlank(c); }));
+  if (digits % 2 != 0) return std::nullopt;
+  std::vector<Byte> bytes(digits / 2);
+  if (!ParseBlock(value, bytes)) return std::nullopt;
+  return bytes;
+}
+
 std::string FormatHex(std::uint32_t value, int width) { return Digits(value, width, kUpperDigits); }
 
 std::string FormatHexLower(std::uint32_t value, int width) { return Digits(value, width, kLowerDigits); }

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace n5::cp210x {
 
@@ -22,6 +23,8 @@ std::optional<std::uint32_t> ParseHexNumber(std::string_view value, std::uint32_
 std::optional<std::u16string> ParseText(std::string_view value, std::size_t maxLength);
 // Exactly out.size() bytes as hex pairs; blanks between digits are ignored.
 bool ParseBlock(std::string_view value, std::span<Byte> out);
+// As many bytes as there are hex pairs; nullopt for an odd digit or anything else.
+std::optional<std::vector<Byte>> ParseBytes(std::string_view value);
 
 // The lowest width hex digits of value, zero-padded: upper case in files,
 // lower case where USB ids are shown as lsusb shows them.

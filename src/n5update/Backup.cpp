@@ -43,13 +43,6 @@ std::string Readable(std::u16string_view text) {
   return utf8;
 }
 
-std::optional<std::vector<Byte>> Hex(std::string_view value) {
-  if (value.size() % 2 != 0) return std::nullopt;
-  std::vector<Byte> bytes(value.size() / 2);
-  if (!cp210x::ParseBlock(value, bytes)) return std::nullopt;
-  return bytes;
-}
-
 std::string Check(const Backup& b) {
   const PartInfo* part = FindPart(b.partNumber);
   if (part == nullptr || !part->Writable())
@@ -146,10 +139,10 @@ std::optional<Backup> ParseBackup(std::string_view text, std::string& error) {
   b.saved = values.find("saved")->second;
   const auto part = cp210x::ParseHexNumber(values.find("part")->second, 0xFF);
   const auto lock = cp210x::ParseHexNumber(values.find("lock")->second, 0xFF);
-  const auto device = Hex(values.find("device-descriptor")->second);
-  const auto serial = Hex(values.find("serial-number")->second);
-  const auto product = Hex(values.find("product-text")->second);
-  const auto configuration = Hex(values.find("configuration")->second);
+  const auto device = cp210x::ParseBytes(values.find("device-descriptor")->second);
+  const auto serial = cp210x::ParseBytes(values.find("serial-number")->second);
+  const auto product = cp210x::ParseBytes(values.find("product-text")->second);
+  const auto configuration = cp210x::ParseBytes(values.find("configuration")->second);
   if (!part || !lock || !device || device->size() != kDeviceDescriptorSize || !serial || !product || !configuration)
     return fail("a value is not the hexadecimal it should be");
   b.partNumber = static_cast<Byte>(*part);

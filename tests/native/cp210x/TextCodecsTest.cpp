@@ -74,6 +74,12 @@ TEST(TextCodecs, ParseBlockTakesExactlyTheBlocksBytes) {
   }
 }
 
+TEST(TextCodecs, ParseBytesTakesAsManyBytesAsThereArePairs) {
+  EXPECT_EQ(ParseBytes("00 1f\tA0"), (std::vector<Byte>{0x00, 0x1F, 0xA0}));
+  EXPECT_EQ(ParseBytes(""), std::vector<Byte>());
+  for (std::string_view refused : {"001", "0 01", "0G", "0x00"}) EXPECT_FALSE(ParseBytes(refused)) << refused;
+}
+
 TEST(TextCodecs, Formats) {
   EXPECT_EQ(FormatHex(0xEA61, 4), "EA61");
   EXPECT_EQ(FormatHex(0x1, 4), "0001");

@@ -117,9 +117,9 @@ bool Apply(EmulatedBridge& bridge, const std::string& key, std::string_view valu
     return true;
   }
   if (key == "memory") {
-    bridge.memory.assign(TrimBlanks(value).size() / 2, 0);
-    hasMemory = true;
-    return ParseBlock(value, bridge.memory);
+    auto memory = ParseBytes(value);
+    if (memory) bridge.memory = std::move(*memory), hasMemory = true;
+    return memory.has_value();
   }
   if (key == "fail") {
     std::stringstream in{std::string(value)};
