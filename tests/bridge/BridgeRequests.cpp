@@ -84,37 +84,82 @@ int VendorRead(EmulatedBridge& bridge, Word value, unsigned char* data, std::uin
   }
 }
 
-int VendorWrite(EmulatedBridge& bridge, Word value, Word index, unsigned char* data, std::uint16_t length) {
+int WriteRefusal(const EmulatedBridge& bridge, Word value, std::uint16_t length) {
   if (LockByte(bridge) != 0xFF) return LIBUSB_ERROR_PIPE;
-  if (value == kWriteBlock) {
-    if (!bridge.IsBlockPart() || bridge.Fails("write-block") || length != kBlockSize ||
-        !EmulatedBlockSealed(std::span<const Byte>(data, length)))
-      return LIBUSB_ERROR_PIPE;
-    bridge.memory.assign(data, data + length);
-    return length;
-  }
+  if (value == kWriteBlock)
+    return bridge.IsBlockPart() && !bridge.Fails("write-block") && length == kBlockSize ? 0 : LIBUSB_ERROR_PIPE;
   // Field by field only where the part is written that way.
   if (!bridge.IsEepromPart()) return LIBUSB_ERROR_PIPE;
   switch (value) {
     case kWriteVendorId:
-      if (length != 0) return LIBUSB_ERROR_PIPE;
-      PutId(bridge, kEepromVendorId, index);
-      return 0;
+      return length == 0 ? 0 : LIBUSB_ERROR_PIPE;
     case kWriteProductId:
-      if (length != 0 || bridge.Fails("write-pid")) return LIBUSB_ERROR_PIPE;
-      PutId(bridge, kEepromProductId, index);
-      return 0;
+      return length == 0 && !bridge.Fails("write-pid") ? 0 : LIBUSB_ERROR_PIPE;
     case kWriteSerialNumber:
-      if (bridge.Fails("write-serial") || !PutString(bridge, kEepromSerial, 128, data, length))
-        return LIBUSB_ERROR_PIPE;
-      return length;
+      return bridge.Fails("write-serial") ? LIBUSB_ERROR_PIPE : 0;
     case kWriteProductString:
-      if (bridge.Fails("write-product")) return LIBUSB_ERROR_PIPE;
-      if (bridge.Fails("ignore-product")) return length;
-      return PutString(bridge, kEepromProduct, 255, data, length) ? length : LIBUSB_ERROR_PIPE;
+      return bridge.Fails("write-product") ? LIBUSB_ERROR_PIPE : 0;
     default:
       return LIBUSB_ERROR_PIPE;
   }
+}
+
+int VendorWrite(EmulatedBridge& bridge, Word value, Word index, unsigned char* data, std::uint16_t length) {
+  ++bridge.writes;
+  if (const int refused = WriteRefusal(bridge, value, length); refused != 0) return refused;
+  int result = LIBUSB_ERROR_PIPE;
+  switch (value) {
+    case kWriteBlock:
+      if (EmulatedBlockSealed(std::span<const Byte>(data, length))) {
+        bridge.memory.assign(data, data + length);
+        result = length;
+      }
+      break;
+    case kWriteVendorId:
+    case kWriteProductId:
+      PutId(bridge, value == kWriteVendorId ? kEepromVendorId : kEepromProductId, index);
+      result = 0;
+      break;
+    case kWriteSerialNumber:
+      if (PutString(bridge, kEepromSerial, 128, data, length)) result = length;
+      break;
+    case kWriteProductString:
+      if (bridge.Fails("ignore-product") || PutString(bridge, kEepromProduct, 255, data, length)) result = length;
+      break;
+    default:
+      break;
+  }
+  if (result >= 0 && bridge.leaveAfterWrites != 0 && --bridge.leaveAfterWrites == 0) Unplug(bridge);
+  return result;
+}
+
+bool PortReset(EmulatedBridge& bridge) {
+  switch (bridge.afterReset) {
+    case AfterReset::Unchanged:
+      return false;
+    case AfterReset::Gone:
+      Unplug(bridge);
+      return true;
+    case AfterReset::Normal:
+    case AfterReset::TextsOnly: {
+      const DeviceDescriptorBytes device = bridge.DeviceDescriptor();
+      const std::u16string product = bridge.product;
+      const std::u16string serialNumber = bridge.serialNumber;
+      const Word vid = bridge.vid;
+      const Word pid = bridge.pid;
+      bridge.TakeIdentityFromMemory();
+      if (bridge.afterReset == AfterReset::TextsOnly) bridge.vid = vid, bridge.pid = pid;
+      return bridge.DeviceDescriptor() != device || bridge.product != product || bridge.serialNumber != serialNumber;
+    }
+  }
+  return false;
+}
+
+void Unplug(EmulatedBridge& bridge) { bridge.present = false; }
+
+void PlugIn(EmulatedBridge& bridge) {
+  bridge.present = true;
+  bridge.TakeIdentityFromMemory();
 }
 
 // The user at work: unplugs the bridge, then plugs it in again at the next
@@ -122,15 +167,14 @@ int VendorWrite(EmulatedBridge& bridge, Word value, Word index, unsigned char* d
 bool Replug(EmulatedBridge& bridge) {
   if (bridge.unplugged) {
     bridge.unplugged = false;
-    bridge.present = true;
+    PlugIn(bridge);
     ++bridge.address;
     if (!bridge.replugPort.empty()) bridge.ports = bridge.replugPort;
-    bridge.TakeIdentityFromMemory();
     return true;
   }
   if (bridge.replugLeft > 0 && --bridge.replugLeft == 0) {
     bridge.unplugged = true;
-    bridge.present = false;
+    Unplug(bridge);
     return true;
   }
   return false;

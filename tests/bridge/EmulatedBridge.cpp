@@ -69,6 +69,8 @@ std::string_view AfterResetName(AfterReset value) {
   switch (value) {
     case AfterReset::Normal:
       return "normal";
+    case AfterReset::TextsOnly:
+      return "texts";
     case AfterReset::Unchanged:
       return "unchanged";
     case AfterReset::Gone:
@@ -82,15 +84,22 @@ bool ApplyFlag(std::string_view value, bool& target) {
   return value == "yes" || value == "no";
 }
 
-bool Apply(EmulatedBridge& bridge, const std::string& key, std::string_view value, bool& hasMemory) {
+// What a section says of the memory, applied once the section is read.
+struct MemoryKeys {
+  bool given = false;
+  bool servesFactorySerial = false;
+};
+
+bool Apply(EmulatedBridge& bridge, const std::string& key, std::string_view value, MemoryKeys& memoryKeys) {
   const auto hex = [&](std::uint32_t max) { return ParseHexNumber(value, max); };
-  if (key == "bus" || key == "address" || key == "replug-in" || key == "replug-left") {
+  if (key == "bus" || key == "address" || key == "replug-in" || key == "replug-left" || key == "leave-after-writes") {
     const auto n = ParseDecimal(value, key == "bus" || key == "address" ? 255 : 1000);
     if (!n) return false;
     if (key == "bus") bridge.bus = static_cast<Byte>(*n);
     if (key == "address") bridge.address = static_cast<Byte>(*n);
     if (key == "replug-in") bridge.replugIn = *n;
     if (key == "replug-left") bridge.replugLeft = *n;
+    if (key == "leave-after-writes") bridge.leaveAfterWrites = *n;
     return true;
   }
   if (key == "ports" || key == "replug-port") {
@@ -118,7 +127,7 @@ bool Apply(EmulatedBridge& bridge, const std::string& key, std::string_view valu
   }
   if (key == "memory") {
     auto memory = ParseBytes(value);
-    if (memory) bridge.memory = std::move(*memory), hasMemory = true;
+    if (memory) bridge.memory = std::move(*memory), memoryKeys.given = true;
     return memory.has_value();
   }
   if (key == "fail") {
@@ -131,10 +140,11 @@ bool Apply(EmulatedBridge& bridge, const std::string& key, std::string_view valu
     return true;
   }
   if (key == "after-reset") {
-    for (AfterReset v : {AfterReset::Normal, AfterReset::Unchanged, AfterReset::Gone})
+    for (AfterReset v : {AfterReset::Normal, AfterReset::TextsOnly, AfterReset::Unchanged, AfterReset::Gone})
       if (value == AfterResetName(v)) return bridge.afterReset = v, true;
     return false;
   }
+  if (key == "serves-factory-serial") return ApplyFlag(value, memoryKeys.servesFactorySerial);
   if (key == "present") return ApplyFlag(value, bridge.present);
   if (key == "unplugged") return ApplyFlag(value, bridge.unplugged);
   if (key == "writes") {
@@ -165,6 +175,39 @@ bool EmulatedBlockSealed(std::span<const Byte> block) {
   std::vector<Byte> copy(block.begin(), block.end());
   SealEmulatedBlock(copy);
   return std::equal(copy.begin(), copy.end(), block.begin());
+}
+
+std::optional<MemoryIdentity> IdentityInMemory(const EmulatedBridge& bridge) {
+  const std::vector<Byte>& memory = bridge.memory;
+  if (bridge.IsBlockPart() && memory.size() == kBlockSize)
+    return MemoryIdentity{WordAt(memory, kBlockDevice + 8), WordAt(memory, kBlockDevice + 10),
+                          SlotText(memory, kBlockSerial, 130), SlotText(memory, kBlockProduct, 258),
+                          memory[kBlockFactorySerialFlag] != 0};
+  if (bridge.IsEepromPart() && memory.size() == kEepromSize)
+    return MemoryIdentity{WordAt(memory, kEepromVendorId), WordAt(memory, kEepromProductId),
+                          SlotText(memory, kEepromSerial, 128), SlotText(memory, kEepromProduct, 255), false};
+  return std::nullopt;
+}
+
+std::vector<std::size_t> ChangedOutsideIdentity(const EmulatedBridge& bridge, std::span<const Byte> before,
+                                                std::span<const Byte> after) {
+  struct Range {
+    std::size_t at;
+    std::size_t size;
+  };
+  std::vector<Range> identity;
+  if (bridge.IsBlockPart())
+    identity = {{kBlockDevice + 8, 4}, {kBlockProduct, 258}, {kBlockFactorySerialFlag, 1},
+                {kBlockSerial, 130},   {kBlockChecksum, 2}};
+  else if (bridge.IsEepromPart())
+    identity = {{kEepromProduct, 255}, {kEepromSerial, 128}, {kEepromVendorId, 4}};
+  std::vector<std::size_t> changed;
+  for (std::size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
+    const bool inIdentity =
+        std::any_of(identity.begin(), identity.end(), [&](const Range& r) { return i >= r.at && i < r.at + r.size; });
+    if (!inIdentity && (i >= before.size() || i >= after.size() || before[i] != after[i])) changed.push_back(i);
+  }
+  return changed;
 }
 
 DeviceDescriptorBytes EmulatedBridge::DeviceDescriptor() const {
@@ -223,19 +266,12 @@ void EmulatedBridge::BuildMemory() {
 }
 
 void EmulatedBridge::TakeIdentityFromMemory() {
-  const std::u16string served = product;
-  if (IsBlockPart() && memory.size() == kBlockSize) {
-    vid = WordAt(memory, kBlockDevice + 8);
-    pid = WordAt(memory, kBlockDevice + 10);
-    product = SlotText(memory, kBlockProduct, 258);
-    serialNumber = memory[kBlockFactorySerialFlag] != 0 ? factorySerial : SlotText(memory, kBlockSerial, 130);
-  } else if (IsEepromPart() && memory.size() == kEepromSize) {
-    vid = WordAt(memory, kEepromVendorId);
-    pid = WordAt(memory, kEepromProductId);
-    product = SlotText(memory, kEepromProduct, 255);
-    serialNumber = SlotText(memory, kEepromSerial, 128);
-  }
-  if (Fails("stale-product")) product = served;
+  const std::optional<MemoryIdentity> held = IdentityInMemory(*this);
+  if (!held) return;
+  vid = held->vid;
+  pid = held->pid;
+  serialNumber = held->factorySerial ? factorySerial : held->serialNumber;
+  if (!Fails("stale-product")) product = held->product;
 }
 
 void EmulatedBridge::SetLock(Byte value) {
@@ -278,6 +314,7 @@ std::string FormatState(const std::vector<EmulatedBridge>& bridges) {
     for (const std::string& f : b.failing) failing += (failing.empty() ? "" : ", ") + f;
     text += "fail = " + failing + "\nafter-reset = " + std::string(AfterResetName(b.afterReset)) + "\n";
     text += std::string("present = ") + (b.present ? "yes" : "no") + "\nwrites = " + FormatHex(b.writes, 8) + "\n";
+    text += "leave-after-writes = " + std::to_string(b.leaveAfterWrites) + "\n";
     text += "replug-in = " + std::to_string(b.replugIn) + "\nreplug-left = " + std::to_string(b.replugLeft) + "\n";
     if (!b.replugPort.empty()) text += "replug-port = " + PortsText(b.replugPort) + "\n";
     text += std::string("unplugged = ") + (b.unplugged ? "yes" : "no") + "\n\n";
@@ -287,10 +324,12 @@ std::string FormatState(const std::vector<EmulatedBridge>& bridges) {
 
 std::optional<std::vector<EmulatedBridge>> ParseState(std::string_view text, std::string& error) {
   std::vector<EmulatedBridge> bridges;
-  bool hasMemory = false;
+  MemoryKeys memoryKeys;
   const auto finish = [&] {
-    if (!bridges.empty() && !hasMemory) bridges.back().BuildMemory();
-    hasMemory = false;
+    if (!bridges.empty() && !memoryKeys.given) bridges.back().BuildMemory();
+    if (!bridges.empty() && !memoryKeys.given && memoryKeys.servesFactorySerial && bridges.back().IsBlockPart())
+      bridges.back().UseFactorySerial();
+    memoryKeys = {};
   };
   for (KeyValueReader reader(text); const auto line = reader.Next();) {
     using Kind = KeyValueLine::Kind;
@@ -304,7 +343,7 @@ std::optional<std::vector<EmulatedBridge>> ParseState(std::string_view text, std
       error = "line " + std::to_string(line->number) + ": expected [bridge] or key = value";
       return std::nullopt;
     }
-    if (!Apply(bridges.back(), std::string(line->name), line->value, hasMemory)) {
+    if (!Apply(bridges.back(), std::string(line->name), line->value, memoryKeys)) {
       error = "line " + std::to_string(line->number) + ": bad value for " + std::string(line->name);
       return std::nullopt;
     }

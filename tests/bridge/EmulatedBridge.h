@@ -10,10 +10,12 @@
 // process) see the same bridges. Keys: bus, address and ports ("1.4") in
 // decimal; part, interface-class, vid, pid and memory in hex; serial and
 // product (served now) and factory-serial (served by a CP2102N whose block
-// says so); fail (see below); after-reset (normal, unchanged, gone); present
-// (yes, no); writes (the configuration writes received); replug-in,
-// replug-left, replug-port and unplugged (a user who re-plugs the bridge, see
-// below). memory is built from the identity when absent.
+// says so); fail (see below); after-reset (normal, texts, unchanged, gone);
+// present (yes, no); writes (the configuration writes received);
+// leave-after-writes (the bridge is unplugged right after that many writes; 0:
+// never); replug-in, replug-left, replug-port and unplugged (a user who
+// re-plugs the bridge, see below). memory is built from the identity when
+// absent; serves-factory-serial (yes, no) then sets a CP2102N's flag in it.
 #include "cp210x/usb/Cp210xProtocol.h"
 
 #include <optional>
@@ -42,7 +44,10 @@ namespace n5::cp210x::usb::emulated {
 inline constexpr std::string_view kStateVariable = "N5_LIBUSB_EMULATOR_STATE";
 
 enum class AfterReset {
-  Normal,     // takes its identity from memory, as cp210x-program says a reset does
+  Normal,  // takes its identity from memory, as cp210x-program says a reset does
+  // Takes its texts from memory but keeps its ids until it is re-plugged: "some
+  // changes" need a re-plug, and no public source says which.
+  TextsOnly,
   Unchanged,  // keeps the identity it showed: it takes new values only when re-plugged
   Gone,       // does not come back
 };
@@ -85,6 +90,7 @@ struct EmulatedBridge {
   AfterReset afterReset = AfterReset::Normal;
   bool present = true;
   unsigned writes = 0;
+  unsigned leaveAfterWrites = 0;
   // A user who unplugs the bridge and plugs it in again: replug-in device
   // listings after the reset was asked, onto replug-port if one is given.
   unsigned replugIn = 0;
@@ -105,6 +111,23 @@ struct EmulatedBridge {
   // A CP2102N serving its factory serial number: the flag set in its block.
   void UseFactorySerial();
 };
+
+// What the memory holds, read from the places the public layouts give.
+struct MemoryIdentity {
+  Word vid = 0;
+  Word pid = 0;
+  std::u16string serialNumber;  // the slot's text, even where the flag says it is not served
+  std::u16string product;
+  bool factorySerial = false;
+
+  bool operator==(const MemoryIdentity&) const = default;
+};
+std::optional<MemoryIdentity> IdentityInMemory(const EmulatedBridge& bridge);
+// The offsets where two memories of one part differ outside the identity's
+// places (ids, texts, the factory-serial flag, the block's checksum): the
+// settings a change of identity must leave alone.
+std::vector<std::size_t> ChangedOutsideIdentity(const EmulatedBridge& bridge, std::span<const Byte> before,
+                                                std::span<const Byte> after);
 
 // The public checksum of the CP2102N's block, computed here on its own.
 void SealEmulatedBlock(std::vector<Byte>& block);

@@ -281,7 +281,6 @@ int LIBUSB_CALL libusb_control_transfer(libusb_device_handle* handle, uint8_t re
     return result;
   }
   if (requestType != kVendorOut) return LIBUSB_ERROR_PIPE;
-  ++bridge->writes;
   const int result = VendorWrite(*bridge, value, index, data, length);
   Save(context);
   return result;
@@ -290,33 +289,23 @@ int LIBUSB_CALL libusb_control_transfer(libusb_device_handle* handle, uint8_t re
 int LIBUSB_CALL libusb_reset_device(libusb_device_handle* handle) {
   EmulatedBridge* bridge = Live(handle->device);
   if (bridge == nullptr) return LIBUSB_ERROR_NO_DEVICE;
+  libusb_context& context = *handle->device->context;
   if (bridge->replugIn > 0 && bridge->replugLeft == 0) bridge->replugLeft = bridge->replugIn;
   if (bridge->Fails("reset")) {
-    Save(*handle->device->context);
+    Save(context);
     return LIBUSB_ERROR_IO;
   }
-  libusb_context& context = *handle->device->context;
-  const std::size_t index = handle->device->index;
+  const DeviceDescriptorBytes device = bridge->DeviceDescriptor();
+  const std::u16string serialNumber = bridge->serialNumber;
   int result = LIBUSB_SUCCESS;
-  switch (bridge->afterReset) {
-    case AfterReset::Unchanged:
-      break;
-    case AfterReset::Gone:
-      bridge->present = false;
+  if (PortReset(*bridge)) {
+    // Linux compares the device descriptor and the serial number after a
+    // reset: when either changed, it drops the device and enumerates it
+    // afresh at a new address; a new product text alone goes unnoticed.
+    if (!bridge->present || bridge->DeviceDescriptor() != device || bridge->serialNumber != serialNumber) {
+      ++context.generations[handle->device->index];
+      ++bridge->address;
       result = LIBUSB_ERROR_NOT_FOUND;
-      break;
-    case AfterReset::Normal: {
-      const DeviceDescriptorBytes before = bridge->DeviceDescriptor();
-      const std::u16string product = bridge->product;
-      const std::u16string serialNumber = bridge->serialNumber;
-      bridge->TakeIdentityFromMemory();
-      // New descriptors: the system enumerates it afresh, at a new address.
-      if (bridge->DeviceDescriptor() != before || bridge->product != product || bridge->serialNumber != serialNumber) {
-        ++context.generations[index];
-        ++bridge->address;
-        result = LIBUSB_ERROR_NOT_FOUND;
-      }
-      break;
     }
   }
   Save(context);
