@@ -87,8 +87,18 @@ void ConfigfsGadget::Bind() {
   bound_ = true;
 }
 
+std::string ConfigfsGadget::UdcState() const {
+  std::ifstream in(std::filesystem::path("/sys/class/udc") / udc_ / "state");
+  std::string state;
+  std::getline(in, state);
+  return state;
+}
+
 void ConfigfsGadget::Connect(bool on) {
-  Write(std::filesystem::path("/sys/class/udc") / udc_ / "soft_connect", on ? "connect" : "disconnect");
+  // Unbinding takes the device off the bus as pulling it out does. (dummy_hcd
+  // does not enumerate a device again after its soft_connect was cycled.)
+  Write(root_ / "UDC", on ? udc_ : "");
+  bound_ = on;
 }
 
 }  // namespace n5::cp210x::usb::gadget

@@ -30,8 +30,10 @@ class ConfigfsGadget {
   void SetIdentity(const DeviceIdentity& identity);
   // The UDC takes the gadget once its function has its descriptors.
   void Bind();
-  // The data line's pull-up: off is the device pulled out, on plugged in again.
+  // Off is the device pulled out, on plugged in again.
   void Connect(bool on);
+  // What the UDC says of the device: "default", "addressed", "configured", ...
+  std::string UdcState() const;
 
  private:
   void Write(const std::filesystem::path& file, const std::string& value) const;

@@ -9,7 +9,8 @@
 // FILE holds one [bridge] section; it is written back after every change the
 // bridge makes to itself. The log gets one line per event and request, with
 // the monotonic clock's time. Signals: USR1 pulls the bridge out, USR2 plugs
-// it in again (it comes up with what its memory holds), TERM ends.
+// it in again (it comes up with what its memory holds), HUP logs what its
+// memory holds, TERM ends (logging it too).
 #include "BridgeRequests.h"
 #include "ConfigfsGadget.h"
 #include "EmulatedBridge.h"
@@ -173,10 +174,12 @@ void Gadget::HandleEvent(const usb_functionfs_event& event) {
     case FUNCTIONFS_ENABLE:
       configured_ = true;
       return Log("configured");
-    case FUNCTIONFS_DISABLE:
-      Log("deconfigured");
-      // Configured until now and not pulled out here: the host reset the port.
-      if (configured_ && connected_) {
+    case FUNCTIONFS_DISABLE: {
+      // A SET_CONFIGURATION deconfigures too (USB/IP's vhci_hcd sends one
+      // after a reset it keeps to itself); a bus reset leaves the device unconfigured.
+      const std::string state = configfs_.UdcState();
+      Log("deconfigured (" + state + ")");
+      if (configured_ && connected_ && state != "configured") {
         const bool changed = emulated::PortReset(bridge_);
         Log(std::string("reset: ") + (changed ? "new descriptors" : "descriptors unchanged"));
         configfs_.SetIdentity(IdentityOf(bridge_));
@@ -185,6 +188,7 @@ void Gadget::HandleEvent(const usb_functionfs_event& event) {
       }
       configured_ = false;
       return;
+    }
     case FUNCTIONFS_SUSPEND:
       return Log("suspended");
     case FUNCTIONFS_RESUME:
@@ -235,6 +239,7 @@ void Gadget::Run(int signals) {
       if (::read(signals, &info, sizeof info) == sizeof info) {
         if (info.ssi_signo == SIGUSR1 && connected_) PullOut("by the user");
         if (info.ssi_signo == SIGUSR2 && !connected_) PlugIn();
+        if (info.ssi_signo == SIGHUP) LogMemory();
         if (info.ssi_signo == SIGTERM || info.ssi_signo == SIGINT) return LogMemory();
       }
     }
@@ -262,7 +267,7 @@ int main(int argc, char** argv) {
   }
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : {SIGUSR1, SIGUSR2, SIGTERM, SIGINT}) sigaddset(&set, signal);
+  for (int signal : {SIGUSR1, SIGUSR2, SIGHUP, SIGTERM, SIGINT}) sigaddset(&set, signal);
   sigprocmask(SIG_BLOCK, &set, nullptr);
   const int signals = signalfd(-1, &set, SFD_CLOEXEC);
   try {
