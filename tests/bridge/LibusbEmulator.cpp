@@ -4,27 +4,53 @@
 // and no test can ever reach real hardware. The state file named by
 // N5_LIBUSB_EMULATOR_STATE is read when a context starts and written back
 // after every change a bridge makes to itself.
+//
+// Hotplug events are emulated as Linux with udev gives them: each wait for
+// events is one look at the USB, as a device listing is, and the callbacks
+// hear of every bridge that left or came back since they last heard.
+// N5_LIBUSB_EMULATOR_HOTPLUG=no makes it a system without them.
 #include "BridgeRequests.h"
 #include "EmulatedBridge.h"
 
 #include <libusb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <thread>
 
 using n5::cp210x::Byte;
 using n5::cp210x::Word;
 using namespace n5::cp210x::usb;
 using namespace n5::cp210x::usb::emulated;
 
+struct HotplugCallback {
+  int handle = 0;
+  int events = 0;
+  int vendorId = LIBUSB_HOTPLUG_MATCH_ANY;
+  libusb_hotplug_callback_fn function = nullptr;
+  void* userData = nullptr;
+};
+
+// What the hotplug callbacks were last told of a bridge.
+struct Announced {
+  bool present = false;
+  unsigned generation = 0;
+  DeviceDescriptorBytes descriptor{};
+};
+
 struct libusb_context {
   std::string statePath;
   std::vector<EmulatedBridge> bridges;
   // Raised when a bridge re-enumerates: devices listed before become stale.
   std::vector<unsigned> generations;
+  std::vector<HotplugCallback> callbacks;
+  std::vector<Announced> announced;
+  int lastHandle = 0;
 };
 
 struct libusb_device {
@@ -92,6 +118,67 @@ void Unreference(libusb_device* device) {
                 devices.end());
 }
 
+libusb_device* NewDevice(libusb_context& context, std::size_t index, const DeviceDescriptorBytes& descriptor) {
+  const EmulatedBridge& bridge = context.bridges[index];
+  auto device = std::make_unique<libusb_device>();
+  device->context = &context;
+  device->index = index;
+  device->generation = context.generations[index];
+  device->descriptor = descriptor;
+  device->bus = bridge.bus;
+  device->address = bridge.address;
+  device->ports = bridge.ports;
+  device->interfaceClass = bridge.interfaceClass;
+  Instance().devices.push_back(std::move(device));
+  return Instance().devices.back().get();
+}
+
+// The emulated user's turn: they may unplug a bridge now, or plug it in again.
+void Look(libusb_context& context) {
+  for (std::size_t i = 0; i < context.bridges.size(); ++i)
+    if (Replug(context.bridges[i])) ++context.generations[i];
+  // Even a look that changes nothing counts down to the user's next move.
+  Save(context);
+}
+
+Announced Now(const libusb_context& context, std::size_t index) {
+  const EmulatedBridge& bridge = context.bridges[index];
+  return {bridge.present, context.generations[index], bridge.DeviceDescriptor()};
+}
+
+void Tell(libusb_context& context, std::size_t index, const DeviceDescriptorBytes& descriptor,
+          libusb_hotplug_event event) {
+  const Word vendorId = static_cast<Word>(descriptor[8] | (descriptor[9] << 8));
+  libusb_device* device = NewDevice(context, index, descriptor);
+  // A copy: a callback may deregister itself or another.
+  const std::vector<HotplugCallback> callbacks = context.callbacks;
+  for (const HotplugCallback& c : callbacks)
+    if ((c.events & event) != 0 && (c.vendorId == LIBUSB_HOTPLUG_MATCH_ANY || c.vendorId == vendorId) &&
+        c.function(&context, device, event, c.userData) != 0)
+      libusb_hotplug_deregister_callback(&context, c.handle);
+  Unreference(device);
+}
+
+// Tells the callbacks of each bridge that left or came back since they last heard; true when there was any.
+bool Announce(libusb_context& context) {
+  bool any = false;
+  context.announced.resize(context.bridges.size());
+  for (std::size_t i = 0; i < context.bridges.size(); ++i) {
+    const Announced before = context.announced[i];
+    const Announced now = Now(context, i);
+    context.announced[i] = now;
+    const bool same = before.present && now.present && before.generation == now.generation;
+    if (before.present && !same) Tell(context, i, before.descriptor, LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT), any = true;
+    if (now.present && !same) Tell(context, i, now.descriptor, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED), any = true;
+  }
+  return any;
+}
+
+bool HotplugOff() {
+  const char* value = std::getenv("N5_LIBUSB_EMULATOR_HOTPLUG");
+  return value != nullptr && std::string_view(value) == "no";
+}
+
 }  // namespace
 
 extern "C" {
@@ -146,24 +233,9 @@ ssize_t LIBUSB_CALL libusb_get_device_list(libusb_context* context, libusb_devic
   libusb_context* target = ContextOf(context);
   if (target == nullptr || list == nullptr) return LIBUSB_ERROR_INVALID_PARAM;
   std::vector<libusb_device*> devices;
+  Look(*target);
   for (std::size_t i = 0; i < target->bridges.size(); ++i)
-    if (Replug(target->bridges[i])) ++target->generations[i];
-  Save(*target);
-  for (std::size_t i = 0; i < target->bridges.size(); ++i) {
-    const EmulatedBridge& bridge = target->bridges[i];
-    if (!bridge.present) continue;
-    auto device = std::make_unique<libusb_device>();
-    device->context = target;
-    device->index = i;
-    device->generation = target->generations[i];
-    device->descriptor = bridge.DeviceDescriptor();
-    device->bus = bridge.bus;
-    device->address = bridge.address;
-    device->ports = bridge.ports;
-    device->interfaceClass = bridge.interfaceClass;
-    devices.push_back(device.get());
-    Instance().devices.push_back(std::move(device));
-  }
+    if (target->bridges[i].present) devices.push_back(NewDevice(*target, i, target->bridges[i].DeviceDescriptor()));
   const auto count = static_cast<ssize_t>(devices.size());
   devices.push_back(nullptr);
   auto& stored = Instance().lists;
@@ -284,6 +356,47 @@ int LIBUSB_CALL libusb_control_transfer(libusb_device_handle* handle, uint8_t re
   const int result = VendorWrite(*bridge, value, index, data, length);
   Save(context);
   return result;
+}
+
+int LIBUSB_CALL libusb_has_capability(uint32_t capability) {
+  return capability == LIBUSB_CAP_HAS_HOTPLUG && !HotplugOff() ? 1 : 0;
+}
+
+int LIBUSB_CALL libusb_hotplug_register_callback(libusb_context* context, int events, int flags, int vendorId,
+                                                 int /*productId*/, int /*deviceClass*/,
+                                                 libusb_hotplug_callback_fn function, void* userData,
+                                                 libusb_hotplug_callback_handle* handle) {
+  libusb_context* target = ContextOf(context);
+  if (HotplugOff()) return LIBUSB_ERROR_NOT_SUPPORTED;
+  if (target == nullptr || function == nullptr || flags != LIBUSB_HOTPLUG_NO_FLAGS) return LIBUSB_ERROR_INVALID_PARAM;
+  // From now on the callbacks hear of changes only, as without LIBUSB_HOTPLUG_ENUMERATE.
+  target->announced.clear();
+  for (std::size_t i = 0; i < target->bridges.size(); ++i) target->announced.push_back(Now(*target, i));
+  target->callbacks.push_back({++target->lastHandle, events, vendorId, function, userData});
+  if (handle != nullptr) *handle = target->lastHandle;
+  return LIBUSB_SUCCESS;
+}
+
+void LIBUSB_CALL libusb_hotplug_deregister_callback(libusb_context* context, libusb_hotplug_callback_handle handle) {
+  libusb_context* target = ContextOf(context);
+  if (target == nullptr) return;
+  auto& callbacks = target->callbacks;
+  callbacks.erase(std::remove_if(callbacks.begin(), callbacks.end(), [&](const auto& c) { return c.handle == handle; }),
+                  callbacks.end());
+}
+
+int LIBUSB_CALL libusb_handle_events_timeout_completed(libusb_context* context, struct timeval* timeout,
+                                                       int* completed) {
+  libusb_context* target = ContextOf(context);
+  if (target == nullptr || timeout == nullptr) return LIBUSB_ERROR_INVALID_PARAM;
+  if (completed != nullptr && *completed != 0) return LIBUSB_SUCCESS;
+  Look(*target);
+  if (!Announce(*target)) {
+    // Nothing happened: a moment passes before the user's next turn, within the time given.
+    const auto given = std::chrono::seconds(timeout->tv_sec) + std::chrono::microseconds(timeout->tv_usec);
+    std::this_thread::sleep_for(std::min<std::chrono::microseconds>(given, std::chrono::milliseconds(20)));
+  }
+  return LIBUSB_SUCCESS;
 }
 
 int LIBUSB_CALL libusb_reset_device(libusb_device_handle* handle) {

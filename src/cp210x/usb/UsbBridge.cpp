@@ -6,6 +6,7 @@
 #include <libusb.h>
 
 #include <algorithm>
+#include <thread>
 #include <tuple>
 
 namespace n5::cp210x::usb {
@@ -126,6 +127,12 @@ bool Describe(libusb_device* device, BridgeEntry& entry) {
   return true;
 }
 
+// Only a note: libusb allows no request to a device from inside its callback.
+int LIBUSB_CALL NoteChange(libusb_context*, libusb_device*, libusb_hotplug_event, void* changed) {
+  *static_cast<int*>(changed) = 1;
+  return 0;
+}
+
 }  // namespace
 
 std::string UsbResult::Text() const {
@@ -210,6 +217,47 @@ UsbResult UsbContext::Open(const BridgeEntry& entry, std::unique_ptr<UsbBridge>&
     return {};
   }
   return Problem(UsbError::NoDevice, "the bridge is no longer attached as it was listed");
+}
+
+std::unique_ptr<UsbChangeWatch> UsbContext::WatchChanges(std::chrono::milliseconds poll) {
+  return std::make_unique<UsbChangeWatch>(UsbChangeWatch::Key{}, context_, poll);
+}
+
+UsbChangeWatch::UsbChangeWatch(Key, libusb_context* context, std::chrono::milliseconds poll)
+    : context_(context), poll_(poll) {
+  if (libusb_has_capability(LIBUSB_CAP_HAS_HOTPLUG) == 0) return;
+  registered_ =
+      libusb_hotplug_register_callback(context, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT,
+                                       LIBUSB_HOTPLUG_NO_FLAGS, kSiliconLabsVendorId, LIBUSB_HOTPLUG_MATCH_ANY,
+                                       LIBUSB_HOTPLUG_MATCH_ANY, NoteChange, &changed_, &handle_) == LIBUSB_SUCCESS;
+}
+
+UsbChangeWatch::~UsbChangeWatch() {
+  if (registered_) libusb_hotplug_deregister_callback(context_, handle_);
+}
+
+bool UsbChangeWatch::WaitForChange(Clock::time_point deadline) {
+  if (!registered_) {
+    const Clock::time_point wake = std::min(deadline, Clock::now() + poll_);
+    std::this_thread::sleep_until(wake);
+    return wake < deadline;
+  }
+  while (changed_ == 0) {
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) return false;
+    const auto left = std::chrono::ceil<std::chrono::microseconds>(deadline - now).count();
+    timeval timeout{};
+    timeout.tv_sec = static_cast<decltype(timeout.tv_sec)>(left / 1000000);
+    timeout.tv_usec = static_cast<decltype(timeout.tv_usec)>(left % 1000000);
+    const int status = libusb_handle_events_timeout_completed(context_, &timeout, &changed_);
+    if (status < 0 && status != LIBUSB_ERROR_INTERRUPTED) {
+      // Events cannot be waited for now: a look after the poll interval must do.
+      std::this_thread::sleep_until(std::min(deadline, now + poll_));
+      return Clock::now() < deadline;
+    }
+  }
+  changed_ = 0;
+  return true;
 }
 
 UsbBridge::~UsbBridge() { libusb_close(handle_); }

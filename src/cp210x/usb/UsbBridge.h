@@ -1,13 +1,15 @@
 #pragma once
 // CP210x bridges on the USB through libusb-1.0 (Linux, macOS). A context lists
-// the bridges from their cached descriptors without opening them; an open
-// bridge sends the configuration requests of Cp210xProtocol.h.
+// the bridges from their cached descriptors without opening them and watches
+// devices arrive and leave; an open bridge sends the configuration requests of
+// Cp210xProtocol.h.
 //
 // A "bridge" here is a device of the chip vendor (0x10C4) with a
 // vendor-specific interface: every such device is counted, so that a program
 // that must find exactly one never overlooks a second.
 #include "cp210x/usb/Cp210xProtocol.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -61,6 +63,7 @@ struct BridgeEntry {
 };
 
 class UsbBridge;
+class UsbChangeWatch;
 
 class UsbContext {
   struct Key {
@@ -78,9 +81,44 @@ class UsbContext {
   UsbResult ListBridges(std::vector<BridgeEntry>& bridges);
   // Opens the device listed as entry if it is still there with the same descriptor.
   UsbResult Open(const BridgeEntry& entry, std::unique_ptr<UsbBridge>& bridge);
+  // Arrivals and departures of the chip vendor's devices from now on, for as
+  // long as the watch lives (and no longer than this context).
+  std::unique_ptr<UsbChangeWatch> WatchChanges(std::chrono::milliseconds poll);
 
  private:
   libusb_context* context_;
+};
+
+// libusb's hotplug events where the system has them (Linux with udev, macOS);
+// elsewhere a look every poll interval stands in for them.
+class UsbChangeWatch {
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  UsbChangeWatch(Key, libusb_context* context, std::chrono::milliseconds poll);
+  ~UsbChangeWatch();
+  UsbChangeWatch(const UsbChangeWatch&) = delete;
+  UsbChangeWatch& operator=(const UsbChangeWatch&) = delete;
+
+  // Whether the system announces arrivals and departures; else WaitForChange polls.
+  bool HasEvents() const { return registered_; }
+  // True once a device of the chip vendor arrived or left, false when the
+  // deadline came first. Without events: true once the poll interval has
+  // passed before the deadline, as anything may have changed by then.
+  bool WaitForChange(Clock::time_point deadline);
+
+ private:
+  friend class UsbContext;
+
+  libusb_context* context_;
+  std::chrono::milliseconds poll_;
+  bool registered_ = false;
+  int handle_ = 0;
+  int changed_ = 0;  // set by the callback; libusb reads it as "completed"
 };
 
 class UsbBridge {
