@@ -11,8 +11,9 @@ constexpr std::string_view kExitCodes =
     "  3  no CP210x bridge is attached\n"
     "  4  more than one CP210x bridge is attached\n"
     "  5  refused: the bridge or the backup file is not one this program writes\n"
-    "  6  permission denied: install the udev rule (see the README)\n"
-    "  7  a write failed, or the bridge's memory did not hold it (the bridge was not reset)\n"
+    "  6  permission denied: the message says what gives access (udev rule, group, sudo)\n"
+    "  7  a write failed or was cut short by an unplug, or the bridge's memory did not hold it\n"
+    "     (the bridge was not reset)\n"
     "  8  the bridge did not show the values written: they may need a re-plug (see the message)\n";
 
 std::optional<CommandKind> CommandByName(std::string_view name) {

@@ -10,8 +10,8 @@ enum class ExitCode {
   NoBridge = 3,
   SeveralBridges = 4,
   Refused = 5,           // the bridge or the backup file is not one this program writes
-  PermissionDenied = 6,  // the system denies this user the bridge: see the udev rule
-  WriteFailed = 7,       // a write or the reset failed; see the message for what was written
+  PermissionDenied = 6,  // the system denies this user the bridge: the message says what gives access
+  WriteFailed = 7,       // a write failed or was cut short by an unplug; see the message for what was written
   VerifyFailed = 8,      // the bridge did not come back with the values written
 };
 

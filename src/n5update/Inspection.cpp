@@ -105,7 +105,7 @@ std::string Inspection::Explanation() const {
     case Verdict::NotAttachment:
       return "not the N5 attachment (product id " + Hex4(entry.productId) + "): this program leaves it alone";
     case Verdict::NoAccess:
-      return "permission denied: this user may not open it; see the udev rule in the README";
+      return "permission denied: this user may not open it";
     case Verdict::Unreadable:
       return "cannot " + failedStep + ": " + failure.Text() + ". Unplug the attachment, plug it in again and retry";
     case Verdict::UnknownPart:

@@ -1,5 +1,6 @@
 // n5-update: updates the N5 attachment from Linux and macOS over libusb.
 #include "n5update/CommandLine.h"
+#include "n5update/Machine.h"
 #include "n5update/Updater.h"
 
 #include <libusb.h>
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -42,7 +44,8 @@ ExitCode Run(const Command& command) {
   settings.wait = command.wait;
   settings.backupFolder = BackupFolder();
   settings.progressDots = isatty(STDERR_FILENO) != 0;
-  Updater updater(*context, std::cout, std::cerr, settings);
+  const std::unique_ptr<Machine> machine = ThisMachine();
+  Updater updater(*context, *machine, std::cout, std::cerr, settings);
   switch (command.kind) {
     case CommandKind::Status:
       return updater.Status(command.json);

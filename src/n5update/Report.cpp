@@ -126,11 +126,71 @@ std::string Seconds(std::chrono::milliseconds duration) {
   return text + " s";
 }
 
-std::string PermissionAdvice() {
-  return "This user may not open the bridge. Install the udev rule that comes with n5-update\n"
-         "(70-n5-update.rules, in /usr/lib/udev/rules.d or /etc/udev/rules.d), run\n"
-         "'sudo udevadm control --reload-rules', plug the attachment in again and retry;\n"
-         "or run n5-update with sudo.";
+std::string PermissionAdvice(const UdevRule& rule) {
+  const std::string path = rule.path.string();
+  switch (rule.state) {
+    case RuleState::NoUdev:
+      return "This user may not open the bridge. Run n5-update with sudo.";
+    case RuleState::Missing:
+      return "This user may not open the bridge. Install the udev rule that comes with n5-update\n(" +
+             std::string(kUdevRuleName) +
+             ", in /usr/lib/udev/rules.d or /etc/udev/rules.d), run\n"
+             "'sudo udevadm control --reload-rules', plug the attachment in again and retry;\n"
+             "or run n5-update with sudo.";
+    case RuleState::Unread:
+      return "This user may not open the bridge. n5-update's udev rule is in\n" + path +
+             ",\nbut udev does not read rules from that folder (a plain 'cmake --install' puts it\n"
+             "there). Copy it to /etc/udev/rules.d, run 'sudo udevadm control --reload-rules',\n"
+             "plug the attachment in again and retry; or run n5-update with sudo.";
+    case RuleState::Masked:
+      return "This user may not open the bridge. n5-update's udev rule is masked by\n" + path +
+             "\n(an empty file or a link to /dev/null). Remove it, run\n"
+             "'sudo udevadm control --reload-rules', plug the attachment in again and retry;\n"
+             "or run n5-update with sudo.";
+    case RuleState::Installed:
+      break;
+  }
+  return "This user may not open the bridge, though n5-update's udev rule is installed\n(" + path +
+         ").\n"
+         "The rule gives the bridge to the user logged in at the machine's seat (a local\n"
+         "desktop login), not to ssh or headless sessions; if the attachment was plugged\n"
+         "in before the rule was installed, plug it in again. On a machine without a seat\n"
+         "login, give a group access instead: put the line\n"
+         "  SUBSYSTEM==\"usb\", ATTR{idVendor}==\"10c4\", ATTR{idProduct}==\"ea6[012]\", MODE=\"0660\", "
+         "GROUP=\"plugdev\"\n"
+         "into /etc/udev/rules.d/70-n5-update-local.rules, run\n"
+         "'sudo udevadm control --reload-rules', plug the attachment in again, and add\n"
+         "this user to the plugdev group (it takes effect at the next login); or run\n"
+         "n5-update with sudo.";
+}
+
+std::string RestoreAdvice(const std::filesystem::path& backup) {
+  return "Its configuration before this attempt is saved in " + backup.string() + ";\n'n5-update restore " +
+         backup.string() + "' writes it back.\n";
+}
+
+std::string SerialPortNote(const std::vector<std::string>& ports) {
+  if (ports.empty()) return {};
+  std::string names;
+  for (std::size_t i = 0; i < ports.size(); ++i)
+    names += (i == 0 ? "" : i + 1 == ports.size() ? " and " : ", ") + ports[i];
+  if (ports.size() == 1)
+    return "Its serial port " + names +
+           " goes away during the reset: a program that has it open loses it,\nand it may come back under another "
+           "name.\n";
+  return "Its serial ports " + names +
+         " go away during the reset: a program that has one open loses it,\nand they may come back under other "
+         "names.\n";
+}
+
+std::string UsbIpReplugAdvice(const Identity& expected) {
+  return "The attachment reaches this system over USB/IP (vhci_hcd), as in WSL 2 with usbipd-win.\n"
+         "Unplugging it ends that connection, and Windows then sees a new device, " +
+         IdText(expected.vendorId, expected.productId) +
+         ",\nthat usbipd-win shares only once it is bound again. After plugging it in, in an\n"
+         "administrator's PowerShell on Windows: 'usbipd list' shows the attachment's BUSID;\n"
+         "then 'usbipd bind --busid <BUSID>' and 'usbipd attach --wsl --busid <BUSID>'.\n"
+         "Do that within the wait, or afterwards and then check it with 'n5-update status'.\n";
 }
 
 std::string Where(const BridgeEntry& entry) {

@@ -3,8 +3,10 @@
 // JSON, and the lines that show a change.
 #include "cp210x/usb/UsbBridge.h"
 #include "n5update/Inspection.h"
+#include "n5update/Machine.h"
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +21,14 @@ std::string Hex2(cp210x::Byte value);
 std::string Hex4(cp210x::Word value);
 std::string IdText(cp210x::Word vendorId, cp210x::Word productId);
 std::string Seconds(std::chrono::milliseconds duration);
-std::string PermissionAdvice();
+// What gives this user the bridge, as far as the machine tells.
+std::string PermissionAdvice(const UdevRule& rule);
+// Where the configuration before a write is kept, and the command that writes it back.
+std::string RestoreAdvice(const std::filesystem::path& backup);
+// That the bridge's serial ports go away during the reset; empty without any.
+std::string SerialPortNote(const std::vector<std::string>& ports);
+// What a user of USB/IP (usbipd-win, WSL 2) does for a re-plug to reach n5-update.
+std::string UsbIpReplugAdvice(const Identity& expected);
 
 // "bus 1, port 1-1.4, address 7"
 std::string Where(const cp210x::usb::BridgeEntry& entry);

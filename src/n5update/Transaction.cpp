@@ -34,16 +34,12 @@ class DeferredSignals {
   sigset_t previous_;
 };
 
-std::string RestoreAdvice(const std::filesystem::path& backup) {
-  return "Its configuration before this attempt is saved in " + backup.string() + ";\n'n5-update restore " +
-         backup.string() + "' writes it back.\n";
-}
-
-// Empty when the bridge's configuration reads back as planned; else why not.
-std::string ConfigurationProblem(UsbBridge& bridge, const Plan& plan) {
+// Empty when the bridge's configuration reads back as planned; else why not,
+// with readFailure set when it could not be read at all.
+std::string ConfigurationProblem(UsbBridge& bridge, const Plan& plan, UsbResult& readFailure) {
   std::vector<Byte> stored;
-  if (UsbResult r = bridge.ReadConfiguration(*plan.part, stored); !r.Ok())
-    return "cannot read its configuration back: " + r.Text();
+  readFailure = bridge.ReadConfiguration(*plan.part, stored);
+  if (!readFailure.Ok()) return "cannot read its configuration back: " + readFailure.Text();
   if (const auto offsets = Differences(plan.planned, stored, plan.slack); !offsets.empty())
     return "its configuration is not what was written: " + OffsetsText(offsets, *plan.part->layout);
   return {};
@@ -69,6 +65,9 @@ std::optional<ExitCode> Transaction::Write(UsbBridge& bridge, const Plan& plan, 
   const PartInfo& part = *plan.part;
   if (part.style == WriteStyle::Block) {
     if (UsbResult r = bridge.WriteBlock(part, plan.planned); !r.Ok()) {
+      if (r.error == UsbError::NoDevice)
+        return Unplugged("while its configuration block was being written", r, {},
+                         "Whether the bridge stored the block is not known.", backup);
       err_ << "n5-update: writing the configuration block failed: " << r.Text() << ".\n"
            << "The bridge was not reset. " << RestoreAdvice(backup);
       return r.error == UsbError::Refused ? ExitCode::Refused : ExitCode::WriteFailed;
@@ -77,7 +76,7 @@ std::optional<ExitCode> Transaction::Write(UsbBridge& bridge, const Plan& plan, 
   }
   // Field by field, to tell exactly what was written if one fails.
   struct Step {
-    std::string_view name;
+    std::string name;
     IdentityChange change;
   };
   std::vector<Step> steps;
@@ -87,33 +86,60 @@ std::optional<ExitCode> Transaction::Write(UsbBridge& bridge, const Plan& plan, 
   std::string written;
   for (const Step& step : steps) {
     if (UsbResult r = bridge.WriteIdentity(part, step.change); !r.Ok()) {
+      if (r.error == UsbError::NoDevice)
+        return Unplugged("while " + step.name + " was being written", r, written,
+                         "Whether " + step.name + " was written is not known.", backup);
       err_ << "n5-update: writing " << step.name << " failed: " << r.Text() << ".\n"
            << (written.empty() ? "Nothing was written before it" : "Written before it: " + written) << ".\n"
            << "The bridge was not reset; it shows its old identity until it is unplugged.\n"
            << RestoreAdvice(backup);
       return r.error == UsbError::Refused ? ExitCode::Refused : ExitCode::WriteFailed;
     }
-    written += (written.empty() ? "" : ", ") + std::string(step.name);
+    written += (written.empty() ? "" : ", ") + step.name;
   }
   // A block's write reads the block back itself; fields are read back here.
-  return CheckMemory(bridge, plan, backup);
+  return CheckMemory(bridge, plan, written, backup);
 }
 
-std::optional<ExitCode> Transaction::CheckMemory(UsbBridge& bridge, const Plan& plan,
+std::optional<ExitCode> Transaction::CheckMemory(UsbBridge& bridge, const Plan& plan, const std::string& written,
                                                  const std::filesystem::path& backup) {
-  const std::string problem = ConfigurationProblem(bridge, plan);
+  UsbResult readFailure;
+  const std::string problem = ConfigurationProblem(bridge, plan, readFailure);
   if (problem.empty()) return std::nullopt;
+  if (readFailure.error == UsbError::NoDevice)
+    return Unplugged("after the writes, before its memory was read back", readFailure, written,
+                     "Whether its memory holds them is not known.", backup);
   err_ << "n5-update: the bridge took the writes, but " << problem << ".\n"
        << "The bridge was not reset, so it still shows its old identity. " << RestoreAdvice(backup);
   return ExitCode::WriteFailed;
 }
 
+ExitCode Transaction::Unplugged(std::string_view during, const UsbResult& failure, const std::string& written,
+                                std::string_view unknown, const std::filesystem::path& backup) {
+  err_ << "n5-update: the attachment was unplugged or disconnected " << during << ":\n"
+       << failure.Text() << ".\n"
+       << (written.empty() ? "Nothing was written before that" : "Written before that: " + written) << ". " << unknown
+       << "\n"
+       << "Plug the attachment in again and check it with 'n5-update status'.\n"
+       << RestoreAdvice(backup);
+  return ExitCode::WriteFailed;
+}
+
 ExitCode Transaction::ReadBack(UsbBridge& bridge, const Plan& plan, const std::filesystem::path& backup) {
-  const std::string problem = ConfigurationProblem(bridge, plan);
+  UsbResult readFailure;
+  const std::string problem = ConfigurationProblem(bridge, plan, readFailure);
   const std::string port = bridge.Entry().location.PortPath();
+  if (readFailure.error == UsbError::NoDevice) {
+    err_ << "n5-update: the bridge came back at " << port << " with the new identity, but was unplugged or\n"
+         << "disconnected before its configuration could be read back: " << readFailure.Text() << ".\n"
+         << "Plug the attachment in again and check it with 'n5-update status'.\n"
+         << RestoreAdvice(backup);
+    return ExitCode::VerifyFailed;
+  }
   if (!problem.empty()) {
     err_ << "n5-update: verification failed: the bridge came back at " << port << " with the new identity, but "
-         << problem << ".\nThe configuration before this change is saved in " << backup.string() << ".\n";
+         << problem << ".\n"
+         << RestoreAdvice(backup);
     return ExitCode::VerifyFailed;
   }
   out_ << "Done: the bridge at " << port << " shows " << IdentityText(plan.expected)
@@ -122,6 +148,7 @@ ExitCode Transaction::ReadBack(UsbBridge& bridge, const Plan& plan, const std::f
 }
 
 ExitCode Transaction::Run(Inspection& inspection, const Plan& plan) {
+  out_ << SerialPortNote(machine_.SerialPorts(inspection.entry.location));
   const Outcome<std::filesystem::path> backup = Save(plan.present);
   if (!backup) return backup.Code();
   Expectation expectation{inspection.entry, plan.before, plan.expected, ResetOutcome::Reenumerating, {}, *backup};
@@ -137,7 +164,7 @@ ExitCode Transaction::Run(Inspection& inspection, const Plan& plan) {
       expectation.resetFailure = reset.Text();
     }
   }
-  Outcome<std::unique_ptr<UsbBridge>> back = AwaitIdentity(context_, err_, settings_, expectation);
+  Outcome<std::unique_ptr<UsbBridge>> back = AwaitIdentity(context_, machine_, err_, settings_, expectation);
   if (!back) return back.Code();
   return ReadBack(**back, plan, *backup);
 }

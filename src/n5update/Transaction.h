@@ -7,6 +7,7 @@
 #include "n5update/CommandLine.h"
 #include "n5update/ExitCodes.h"
 #include "n5update/Inspection.h"
+#include "n5update/Machine.h"
 #include "n5update/Outcome.h"
 #include "n5update/Plan.h"
 
@@ -14,11 +15,14 @@
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace n5::update {
 
 struct Settings {
   std::chrono::milliseconds wait = kDefaultWait;
+  // Where the system does not announce arrivals and departures, and while a bridge that came back cannot be read yet.
   std::chrono::milliseconds poll{250};
   std::filesystem::path backupFolder;  // empty: no folder found for backups
   bool progressDots = false;           // on a terminal: a dot a second while waiting
@@ -26,8 +30,9 @@ struct Settings {
 
 class Transaction {
  public:
-  Transaction(cp210x::usb::UsbContext& context, std::ostream& out, std::ostream& err, const Settings& settings)
-      : context_(context), out_(out), err_(err), settings_(settings) {}
+  Transaction(cp210x::usb::UsbContext& context, const Machine& machine, std::ostream& out, std::ostream& err,
+              const Settings& settings)
+      : context_(context), machine_(machine), out_(out), err_(err), settings_(settings) {}
 
   ExitCode Run(Inspection& inspection, const Plan& plan);
 
@@ -36,11 +41,15 @@ class Transaction {
   // Each returns the exit code when the step failed and said so. Write reads
   // what it wrote back before anything else happens.
   std::optional<ExitCode> Write(cp210x::usb::UsbBridge& bridge, const Plan& plan, const std::filesystem::path& backup);
-  std::optional<ExitCode> CheckMemory(cp210x::usb::UsbBridge& bridge, const Plan& plan,
+  std::optional<ExitCode> CheckMemory(cp210x::usb::UsbBridge& bridge, const Plan& plan, const std::string& written,
                                       const std::filesystem::path& backup);
   ExitCode ReadBack(cp210x::usb::UsbBridge& bridge, const Plan& plan, const std::filesystem::path& backup);
+  // The bridge went away in the middle: what was written, what is not known, and what to do.
+  ExitCode Unplugged(std::string_view during, const cp210x::usb::UsbResult& failure, const std::string& written,
+                     std::string_view unknown, const std::filesystem::path& backup);
 
   cp210x::usb::UsbContext& context_;
+  const Machine& machine_;
   std::ostream& out_;
   std::ostream& err_;
   const Settings& settings_;

@@ -32,7 +32,7 @@ ExitCode Updater::Status(bool json) {
     denied = denied || (inspections.back().verdict == Verdict::NoAccess && IsReprogrammableProductId(entry.productId));
   }
   out_ << (json ? StatusJson(inspections) : StatusText(inspections));
-  if (denied) err_ << "\n" << PermissionAdvice() << "\n";
+  if (denied) err_ << "\n" << PermissionAdvice(machine_.FindUdevRule()) << "\n";
   if (inspections.empty()) return ExitCode::NoBridge;
   return denied ? ExitCode::PermissionDenied : ExitCode::Done;
 }
@@ -42,7 +42,7 @@ ExitCode Updater::Refuse(const Inspection& inspection) {
        << IdText(inspection.entry.vendorId, inspection.entry.productId) << "): " << inspection.Explanation()
        << ".\nNothing was written.\n";
   if (inspection.verdict != Verdict::NoAccess) return ExitCode::Refused;
-  err_ << PermissionAdvice() << "\n";
+  err_ << PermissionAdvice(machine_.FindUdevRule()) << "\n";
   return ExitCode::PermissionDenied;
 }
 
@@ -84,7 +84,7 @@ ExitCode Updater::Update(bool dryRun) {
     out_ << "Dry run: nothing was written.\n";
     return ExitCode::Done;
   }
-  return Transaction(context_, out_, err_, settings_).Run(*inspection, plan);
+  return Transaction(context_, machine_, out_, err_, settings_).Run(*inspection, plan);
 }
 
 ExitCode Updater::Restore(const std::filesystem::path& file) {
@@ -123,7 +123,7 @@ ExitCode Updater::Restore(const std::filesystem::path& file) {
     out_ << "Nothing to do: the bridge holds this configuration already.\n";
     return ExitCode::Done;
   }
-  return Transaction(context_, out_, err_, settings_).Run(*inspection, plan);
+  return Transaction(context_, machine_, out_, err_, settings_).Run(*inspection, plan);
 }
 
 }  // namespace n5::update

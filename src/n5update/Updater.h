@@ -4,6 +4,7 @@
 #include "cp210x/usb/UsbBridge.h"
 #include "n5update/ExitCodes.h"
 #include "n5update/Inspection.h"
+#include "n5update/Machine.h"
 #include "n5update/Outcome.h"
 #include "n5update/Transaction.h"
 
@@ -15,8 +16,9 @@ namespace n5::update {
 
 class Updater {
  public:
-  Updater(cp210x::usb::UsbContext& context, std::ostream& out, std::ostream& err, Settings settings)
-      : context_(context), out_(out), err_(err), settings_(std::move(settings)) {}
+  Updater(cp210x::usb::UsbContext& context, const Machine& machine, std::ostream& out, std::ostream& err,
+          Settings settings)
+      : context_(context), machine_(machine), out_(out), err_(err), settings_(std::move(settings)) {}
 
   ExitCode Status(bool json);
   ExitCode Update(bool dryRun);
@@ -30,6 +32,7 @@ class Updater {
   ExitCode Refuse(const Inspection& inspection);
 
   cp210x::usb::UsbContext& context_;
+  const Machine& machine_;
   std::ostream& out_;
   std::ostream& err_;
   Settings settings_;

@@ -114,6 +114,12 @@ TEST_F(Scenario, ABridgeThatDoesNotShowTheNewValuesIsNeverReportedDone) {
        {"came back with its old identity", "Unplug the attachment and plug it in again",
         "did not show the new values within 0.3 s", "Written, and read back from its memory before the reset",
         "serial number \"0001\""}},
+      {"texts taken at the reset, ids never re-plugged",
+       [](auto& b) { b.afterReset = AfterReset::TextsOnly; },
+       {"came back still showing its old ids 10c4:ea60", "Unplug the attachment and plug it in again",
+        "did not show the new values within 0.3 s",
+        "Written, and read back from its memory before the reset: product id 10c4:ea61, serial number \"0001\" and "
+        "product text \"Bathycorder N5 Multifunction Vavedement\""}},
       {"never back",
        [](auto& b) { b.afterReset = AfterReset::Gone; },
        {"did not come back at port 1-1 within 0.3 s", "did not show the new values"}},
@@ -133,8 +139,58 @@ TEST_F(Scenario, ABridgeThatDoesNotShowTheNewValuesIsNeverReportedDone) {
     const Result result = Run({"update", "--wait", "0.3"});
     EXPECT_EQ(result.exitCode, 8) << c.name << "\n" << result.err;
     for (const std::string& text : c.said) EXPECT_THAT(result.err, HasSubstr(text)) << c.name;
-    EXPECT_THAT(result.err, HasSubstr("saved in")) << c.name;
+    EXPECT_THAT(result.err, AllOf(HasSubstr("saved in"), HasSubstr("n5-update restore "))) << c.name;
     EXPECT_THAT(result.out, Not(HasSubstr("Done"))) << c.name;
+  }
+}
+
+// Pulled out between two writes, after the last one, or while n5-update waits
+// after the reset: what was written is said, nothing is claimed as done, and
+// the backup stays where the message says.
+TEST_F(Scenario, AnAttachmentPulledOutEndsWithWhatWasWrittenAndTheBackupKept) {
+  struct Case {
+    std::string name;
+    EmulatedBridge bridge;
+    int exitCode;
+    std::vector<std::string> said;
+  };
+  const std::vector<Case> cases = {
+      {"between two writes",
+       With(Bridge(0x02, 0xEA60), [](auto& b) { b.leaveAfterWrites = 1; }),
+       7,
+       {"the attachment was unplugged or disconnected while the serial number was being written",
+        "Written before that: the product id. Whether the serial number was written is not known.",
+        "Plug the attachment in again and check it with 'n5-update status'"}},
+      {"after the last write",
+       With(Bridge(0x02, 0xEA60), [](auto& b) { b.leaveAfterWrites = 3; }),
+       7,
+       {"unplugged or disconnected after the writes, before its memory was read back",
+        "Written before that: the product id, the serial number, the product text.",
+        "Plug the attachment in again and check it with 'n5-update status'"}},
+      {"during a block write",
+       With(Bridge(0x21, 0xEA60), [](auto& b) { b.leaveAfterWrites = 1; }),
+       7,
+       {"unplugged or disconnected while its configuration block was being written",
+        "Whether the bridge stored the block is not known.", "'n5-update status'"}},
+      {"while waiting after the reset",
+       With(Bridge(0x02, 0xEA60), [](auto& b) { b.afterReset = AfterReset::Gone; }),
+       8,
+       {"did not come back at port 1-1", "did not show the new values within 0.3 s",
+        "Written, and read back from its memory before the reset", "'n5-update status'"}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(state_.Folder() / "state");
+    state_.Write({c.bridge});
+    const Result result = Run({"update", "--wait", "0.3"});
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.name << "\n" << result.err;
+    for (const std::string& text : c.said) EXPECT_THAT(result.err, HasSubstr(text)) << c.name;
+    EXPECT_THAT(result.err, Not(HasSubstr("shows its old identity"))) << c.name << ": it has gone";
+    EXPECT_THAT(result.out, Not(HasSubstr("Done"))) << c.name;
+    ASSERT_EQ(Backups().size(), 1u) << c.name;
+    const std::string backup = Backups()[0].string();
+    EXPECT_THAT(result.err, AllOf(HasSubstr("saved in " + backup), HasSubstr("'n5-update restore " + backup + "'")))
+        << c.name;
+    EXPECT_FALSE(state_.Read()[0].present) << c.name;
   }
 }
 

@@ -19,7 +19,17 @@ std::string ReadAll(const std::filesystem::path& path) {
 }
 
 Scenario::Scenario() { setenv("XDG_STATE_HOME", (state_.Folder() / "state").c_str(), 1); }
-Scenario::~Scenario() { unsetenv("XDG_STATE_HOME"); }
+Scenario::~Scenario() {
+  unsetenv("XDG_STATE_HOME");
+  Hotplug(true);
+}
+
+void Scenario::Hotplug(bool on) {
+  if (on)
+    unsetenv("N5_LIBUSB_EMULATOR_HOTPLUG");
+  else
+    setenv("N5_LIBUSB_EMULATOR_HOTPLUG", "no", 1);
+}
 
 Result Scenario::Run(std::vector<std::string> args) {
   args.insert(args.begin(), N5_UPDATE_PROGRAM);

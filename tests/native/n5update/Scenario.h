@@ -2,6 +2,7 @@
 // n5-update end to end: the program itself, run as a user runs it, against
 // emulated bridges that it reaches through the unchanged libusb transport.
 #include "EmulatorState.h"
+#include "FakeMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,10 @@ class Scenario : public ::testing::Test {
 
   Result Run(std::vector<std::string> args);
   std::vector<std::filesystem::path> Backups() const;
+  // Whether the emulated libusb announces arrivals and departures (it does unless told).
+  void Hotplug(bool on);
+  // The machine the program finds itself on: empty until a test lays it out.
+  FakeMachine Machine() const { return FakeMachine(state_.Folder() / "machine"); }
 
   cp210x::usb::emulated::EmulatorState state_;
 };

@@ -74,7 +74,8 @@ TEST_F(Scenario, StatusAndUpdateTellAboutTheUdevRuleWhenAccessIsDenied) {
 }
 
 // Every writable part, and the ways a bridge may come back: each ends with the
-// new values read back, and a second run finds nothing to do.
+// new values read back, and a second run finds nothing to do. The wait wakes
+// on hotplug events, and where the system has none, by looking again.
 TEST_F(Scenario, UpdatesEveryWritablePartAndVerifiesOnceItShowsTheNewValues) {
   struct Case {
     std::string name;
@@ -101,29 +102,38 @@ TEST_F(Scenario, UpdatesEveryWritablePartAndVerifiesOnceItShowsTheNewValues) {
       {"re-plugged elsewhere", Bridge(0x02, 0xEA60),
        [](auto& b) { b.afterReset = AfterReset::Gone, b.replugIn = 8, b.replugPort = {3}; },
        "did not come back at port 1-1"},
+      {"takes its ids only at a re-plug", Bridge(0x02, 0xEA62),
+       [](auto& b) { b.afterReset = AfterReset::TextsOnly, b.replugIn = 3; },
+       "came back still showing its old ids 10c4:ea62"},
+      {"CP2102N takes its ids only at a re-plug", Bridge(0x20, 0xEA60),
+       [](auto& b) { b.afterReset = AfterReset::TextsOnly, b.replugIn = 3; },
+       "came back still showing its old ids 10c4:ea60"},
   };
-  for (Case c : cases) {
-    std::filesystem::remove_all(state_.Folder() / "state");
-    c.setup(c.bridge);
-    state_.Write({c.bridge});
-    const Result result = Run({"update", "--wait", "1.5"});
-    ASSERT_EQ(result.exitCode, 0) << c.name << "\n" << result.out << result.err;
-    EXPECT_THAT(result.out,
-                AllOf(HasSubstr("Saved the bridge's configuration to "), HasSubstr("Done: "), HasSubstr("read back")))
-        << c.name;
-    EXPECT_THAT(result.err, HasSubstr(c.said)) << c.name;
-    const EmulatedBridge after = state_.Read()[0];
-    EXPECT_EQ(after.pid, 0xEA61) << c.name;
-    EXPECT_EQ(after.serialNumber, u"0001") << c.name;
-    EXPECT_EQ(after.product, kN5Text) << c.name;
-    if (after.IsBlockPart()) EXPECT_EQ(after.memory[cp210x::usb::emulated::kBlockFactorySerialFlag], 0) << c.name;
-    EXPECT_EQ(Backups().size(), 1u) << c.name;
+  for (const bool events : {true, false})
+    for (Case c : cases) {
+      c.name += events ? " (hotplug)" : " (polling)";
+      Hotplug(events);
+      std::filesystem::remove_all(state_.Folder() / "state");
+      c.setup(c.bridge);
+      state_.Write({c.bridge});
+      const Result result = Run({"update", "--wait", "1.5"});
+      ASSERT_EQ(result.exitCode, 0) << c.name << "\n" << result.out << result.err;
+      EXPECT_THAT(result.out,
+                  AllOf(HasSubstr("Saved the bridge's configuration to "), HasSubstr("Done: "), HasSubstr("read back")))
+          << c.name;
+      EXPECT_THAT(result.err, HasSubstr(c.said)) << c.name;
+      const EmulatedBridge after = state_.Read()[0];
+      EXPECT_EQ(after.pid, 0xEA61) << c.name;
+      EXPECT_EQ(after.serialNumber, u"0001") << c.name;
+      EXPECT_EQ(after.product, kN5Text) << c.name;
+      if (after.IsBlockPart()) EXPECT_EQ(after.memory[cp210x::usb::emulated::kBlockFactorySerialFlag], 0) << c.name;
+      EXPECT_EQ(Backups().size(), 1u) << c.name;
 
-    const Result again = Run({"update"});
-    EXPECT_EQ(again.exitCode, 0) << c.name;
-    EXPECT_THAT(again.out, HasSubstr("Nothing to do")) << c.name;
-    EXPECT_EQ(state_.Read()[0].writes, after.writes) << c.name;
-  }
+      const Result again = Run({"update"});
+      EXPECT_EQ(again.exitCode, 0) << c.name;
+      EXPECT_THAT(again.out, HasSubstr("Nothing to do")) << c.name;
+      EXPECT_EQ(state_.Read()[0].writes, after.writes) << c.name;
+    }
 }
 
 TEST_F(Scenario, DryRunShowsTheChangeAndWritesNothing) {
