@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Benchmarks under Wine; they print figures and judge nothing.
+# Benchmarks; they print figures and judge nothing.
 #   tools/bench.sh soak [TICKS] [DIALOGS]   the status monitor's tick against its floor,
 #                                           and the growth of handles, objects and memory
 #   tools/bench.sh startup [ROUNDS]         process start to the main window's first paint of
 #                                           the program as it ships (the win32 tree), against
 #                                           an empty window of the same size
-# Builds optimised in $N5_BENCH_BUILD (default build/bench, a wintests-style
-# tree) and runs in a Wine environment of its own under that tree.
+#   tools/bench.sh n5-update [ROUNDS]       n5-update's updates on Debian's kernel in QEMU: from
+#                                           udev's "add" to its first request on the new device,
+#                                           and its own share of an update against the kernel's
+# The Windows ones build optimised in $N5_BENCH_BUILD (default build/bench, a
+# wintests-style tree) and run in a Wine environment of its own under that tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${N5_BENCH_BUILD:-build/bench}
 jobs=${N5_BENCH_JOBS:-2}
 what=${1:-}
 shift || true
+
+if [[ $what == n5-update ]]; then
+  exec python3 tests/system/system_test.py --bench-only --bench "${1:-10}"
+fi
 
 if [[ ! -f $build/CMakeCache.txt ]]; then
   cmake --preset wintests -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
@@ -47,7 +54,7 @@ case $what in
       "$(windows_path "$PWD/$build/bench/empty_window.exe")" "${1:-30}"
     ;;
   *)
-    echo "usage: tools/bench.sh soak [TICKS] [DIALOGS] | startup [ROUNDS]" >&2
+    echo "usage: tools/bench.sh soak [TICKS] [DIALOGS] | startup [ROUNDS] | n5-update [ROUNDS]" >&2
     exit 2
     ;;
 esac

@@ -8,6 +8,7 @@ packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine32:i386 wine64 xvfb x11-utils xdotool imagemagick python3 locales libusb-1.0-0-dev pkg-config nlohmann-json3-dev
   scdoc man-db dpkg-dev lintian osslsigncode openssl
+  qemu-system-x86 busybox-static kmod udev usbip iproute2 passwd
 )
 
 missing=()

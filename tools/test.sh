@@ -10,6 +10,9 @@ cmake --preset host >/dev/null
 cmake --build --preset host -j "$jobs"
 ctest --preset host -j "$jobs"
 
+echo "== system: n5-update on Debian's kernel in QEMU, on the kernel's own USB stack"
+python3 tests/system/system_test.py
+
 echo "== fuzz smoke: the parsers of outside input replay their corpora and fuzz briefly"
 tools/fuzz.sh smoke
 

@@ -5,7 +5,7 @@ scenarios of scenarios.py one after the other, writes what it saw into the
 results folder that the host shares with it, and powers the machine off.
 
 Its arguments come on the kernel's command line (n5.arg=key=value):
-package (the .deb), gadget (n5-bridge-gadget), scenarios (names, comma-separated; all when absent),
+package (the .deb), gadget (n5-bridge-gadget), scenarios (names, comma-separated),
 bench (rounds of the timing benchmark).
 """
 import grp
@@ -109,8 +109,13 @@ def install(package):
     WORK.mkdir(parents=True, exist_ok=True)
     run("dpkg-deb", "-x", package, "/")
     run("dpkg-deb", "-e", package, str(control))
-    result = run(str(control / "postinst"), "configure", "")
-    (RESULTS / "install.txt").write_text(run("dpkg-deb", "-c", package).stdout + result.stdout)
+    postinst = run(str(control / "postinst"), "configure", "", check=False)
+    manual = run("man", "n5-update", check=False, env=dict(os.environ, MANPAGER="cat", MANWIDTH="80"))
+    version = run("n5-update", "--version", check=False)
+    record = {"contents": run("dpkg-deb", "-c", package).stdout, "postinst": [postinst.returncode, postinst.stdout],
+              "manual": [manual.returncode, manual.stdout], "version": [version.returncode, version.stdout],
+              "rule": PACKAGED_RULE.read_text() if PACKAGED_RULE.exists() else ""}
+    (RESULTS / "install.json").write_text(json.dumps(record, indent=1))
 
 
 class Gadget:
@@ -413,7 +418,7 @@ def main():
         options = command_line()
         prepare(options, timing)
         names = [n for n in options.get("scenarios", "").split(",") if n]
-        for scenario in scenarios.by_name(names):
+        for scenario in scenarios.by_name(names) if names else []:
             started = time.monotonic()
             record = run_scenario(scenario, options)
             record["seconds"] = time.monotonic() - started

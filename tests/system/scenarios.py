@@ -181,6 +181,14 @@ def gone_while_waiting(c):
     c.backups(1)
 
 
+def stalled_read(c):
+    c.exit(0, 5)
+    c.says(0, "cannot read its whole configuration")
+    c.says(0, "Nothing was written")
+    c.no_writes(0)
+    c.backups(0)
+
+
 def two_bridges(c):
     c.exit(0, 4)
     c.says(0, "2 CP210x bridges are attached")
@@ -258,6 +266,9 @@ SCENARIOS = [
     Scenario("gone-at-reset", "does not come back after its reset, nobody plugs it in",
              [Bridge(0x20, 0xEA62, keys={"after-reset": "gone"})],
              [Step(["update", "--wait", WAIT], on_replug="nothing")], gone_while_waiting),
+    Scenario("stalled-read", "stalls the request that reads its whole configuration",
+             [Bridge(0x02, 0xEA62, keys={"fail": "read-configuration"})],
+             [Step(["update"], on_replug="nothing")], stalled_read),
     Scenario("two-bridges", "two bridges attached", [Bridge(0x02, 0xEA62), Bridge(0x02, 0xEA60, "BEEF")],
              UPDATE, two_bridges),
     Scenario("no-access", "a user without a seat, with the packaged rule only",

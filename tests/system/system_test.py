@@ -5,10 +5,10 @@ by USB/IP, as WSL 2 does it), the kernel's cp210x driver, systemd-udevd with
 Debian's rules and the packaged rule, Debian's libusb, and n5-update as its
 Debian package installs it. The guest records; this program judges.
 
-    system_test.py [--build DIR] [--scenario NAME]... [--bench ROUNDS] [--machines N]
+    system_test.py [--build DIR] [--scenario NAME]... [--bench ROUNDS] [--bench-only] [--machines N]
 
 Prints one line per scenario and the timing figures; exits non-zero when a
-check fails.
+check fails. The figures are printed, never judged.
 """
 import argparse
 import json
@@ -45,11 +45,11 @@ def build(tree):
 
 
 def split(chosen, machines):
-    """The scenarios spread over the machines, the slow ones first."""
+    """The scenarios spread over the machines; at least one machine, for the timed rounds."""
     groups = [[] for _ in range(machines)]
     for index, scenario in enumerate(chosen):
         groups[index % machines].append(scenario)
-    return [g for g in groups if g]
+    return [g for g in groups if g] or [[]]
 
 
 def boot_all(kernel, initramfs, package, gadget, groups, bench, work):
@@ -83,6 +83,19 @@ def judge(scenario, record):
             scenario.judge(checks)
         except (IndexError, KeyError) as missing:
             checks.check(False, "the record holds what the checks read (%r missing)" % (missing,))
+    return checks.results
+
+
+def judge_installation(record):
+    """The package as the guest unpacked it: the program runs, its manual page
+    reads, its udev rule is in place, and its maintainer script succeeded."""
+    checks = scenarios.Checks(record)
+    checks.check(record["version"][0] == 0 and record["version"][1].startswith("n5-update "),
+                 "n5-update --version runs: %s" % record["version"][1].strip())
+    checks.check(record["manual"][0] == 0 and "EXIT STATUS" in record["manual"][1] and "n5-update" in record["manual"][1],
+                 "man n5-update shows the manual page")
+    checks.check('TAG+="uaccess"' in record["rule"], "the udev rule is in place with its uaccess tag")
+    checks.check(record["postinst"][0] == 0, "the maintainer script succeeded: %s" % record["postinst"][1].strip())
     return checks.results
 
 
@@ -148,12 +161,13 @@ def main():
     parser.add_argument("--build", default=str(ROOT / "build" / "system"))
     parser.add_argument("--scenario", action="append", default=[])
     parser.add_argument("--bench", type=int, default=4, help="update and restore rounds timed (0: none)")
+    parser.add_argument("--bench-only", action="store_true", help="run no scenario, only the timed rounds")
     parser.add_argument("--machines", type=int, default=min(2, os.cpu_count() or 1))
     args = parser.parse_args()
 
     started = time.monotonic()
     tree = Path(args.build).resolve()
-    chosen = scenarios.by_name(args.scenario)
+    chosen = [] if args.bench_only else scenarios.by_name(args.scenario)
     try:
         package, gadget = build(tree)
         kernel = vm.fetch_kernel(tree / "kernel")
@@ -168,6 +182,15 @@ def main():
         kernel.version, len(machines), prepared - started, time.monotonic() - prepared))
 
     failed = 0
+    for machine in machines:
+        installed = json.loads((machine.results / "install.json").read_text())
+        results = judge_installation(installed)
+        ok = all(r[0] for r in results)
+        failed += not ok
+        print("%-7s %-26s %7s  %s" % ("ok" if ok else "FAILED", "package", "",
+                                     "unpacked, its maintainer script run; man page, rule and program in place"))
+        if not ok:
+            report_failure({}, results)
     for scenario in chosen:
         record_file = next((m.results / (scenario.name + ".json") for m in machines
                             if (m.results / (scenario.name + ".json")).exists()), None)
@@ -186,7 +209,7 @@ def main():
     bench = [m.results / "bench.json" for m in machines if (m.results / "bench.json").exists()]
     if bench:
         print_timing(timing(json.loads(bench[0].read_text())))
-    print("%d of %d scenarios passed" % (len(chosen) - failed, len(chosen)))
+    print("system tests: %s" % ("%d failed" % failed if failed else "all passed"))
     return 1 if failed else 0
 
 
