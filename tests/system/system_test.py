@@ -182,15 +182,13 @@ def main():
         kernel.version, len(machines), prepared - started, time.monotonic() - prepared))
 
     failed = 0
-    for machine in machines:
-        installed = json.loads((machine.results / "install.json").read_text())
-        results = judge_installation(installed)
-        ok = all(r[0] for r in results)
-        failed += not ok
-        print("%-7s %-26s %7s  %s" % ("ok" if ok else "FAILED", "package", "",
-                                     "unpacked, its maintainer script run; man page, rule and program in place"))
-        if not ok:
-            report_failure({}, results)
+    results = [r for m in machines for r in judge_installation(json.loads((m.results / "install.json").read_text()))]
+    ok = all(r[0] for r in results)
+    failed += not ok
+    print("%-7s %-26s %7s  %s" % ("ok" if ok else "FAILED", "package", "",
+                                 "unpacked, its maintainer script run; man page, rule and program in place"))
+    if not ok:
+        report_failure({}, results)
     for scenario in chosen:
         record_file = next((m.results / (scenario.name + ".json") for m in machines
                             if (m.results / (scenario.name + ".json")).exists()), None)
