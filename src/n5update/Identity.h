@@ -1,18 +1,8 @@
 #pragma once
-// What a bridge shows on the USB: the values the update changes.
-#include "cp210x/EntryPoints.h"
-
-#include <string>
+#include "cp210x/Identity.h"
 
 namespace n5::update {
 
-struct Identity {
-  cp210x::Word vendorId = 0;
-  cp210x::Word productId = 0;
-  std::u16string serialNumber;
-  std::u16string productText;
-
-  bool operator==(const Identity&) const = default;
-};
+using cp210x::Identity;
 
 }  // namespace n5::update
