@@ -74,7 +74,6 @@ def mount_basics():
     mount("devtmpfs", "/dev")
     mount("devpts", "/dev/pts")
     mount("tmpfs", "/run")
-    mount("tmpfs", "/tmp")
     mount("9p", str(RESULTS), "results", ["-o", "trans=virtio,version=9p2000.L,msize=512000"])
 
 
