@@ -4,7 +4,7 @@
 // hold a configuration whose every value sits in its published place.
 #include "FuzzCheck.h"
 #include "cp210x/TextCodecs.h"
-#include "cp210x/usb/ConfigurationLayout.h"
+#include "cp210x/usb/Parts.h"
 #include "n5update/Backup.h"
 
 #include <cstddef>
@@ -20,11 +20,13 @@ void CheckAccepted(const Backup& backup) {
   const PartInfo* part = FindPart(backup.partNumber);
   N5_FUZZ_CHECK(part != nullptr && part->Writable());
   N5_FUZZ_CHECK(CheckConfiguration(*part->layout, backup.configuration).empty());
-  N5_FUZZ_CHECK(IsWritableProductId(backup.ProductId()));
+  N5_FUZZ_CHECK(IsWritableId(backup.Shown().productId));
+  N5_FUZZ_CHECK(LockStateOf(*part->layout, backup.configuration[part->layout->lock]) == LockState::Unlocked);
   std::string error;
   const auto again = ParseBackup(FormatBackup(backup), error);
   N5_FUZZ_CHECK(again.has_value());
   N5_FUZZ_CHECK(again->configuration == backup.configuration);
+  N5_FUZZ_CHECK(again->descriptors == backup.descriptors);
   N5_FUZZ_CHECK(again->Shown() == backup.Shown());
 }
 

@@ -1,9 +1,9 @@
 #include "n5update/Backup.h"
 
-#include "cp210x/DeviceText.h"
 #include "cp210x/KeyValueText.h"
 #include "cp210x/TextCodecs.h"
-#include "cp210x/usb/ConfigurationLayout.h"
+#include "cp210x/usb/Parts.h"
+#include "n5update/Values.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,57 +25,98 @@ using namespace cp210x::usb;
 
 constexpr std::string_view kFormat = "n5-update-backup 1";
 constexpr std::string_view kChecksumKey = "checksum";
-constexpr std::array<std::string_view, 9> kKeys = {
-    "format",        "saved",        "part",          "lock",       "device-descriptor",
-    "serial-number", "product-text", "configuration", kChecksumKey,
-};
+constexpr std::string_view kNotHex = "a value is not the hexadecimal it should be";
 
-Word WordAt(const cp210x::usb::DeviceDescriptorBytes& d, std::size_t at) {
-  return static_cast<Word>(d[at] | (d[at + 1] << 8));
+std::string ReadByte(std::string_view value, Byte& target) {
+  const auto n = cp210x::ParseHexNumber(value, 0xFF);
+  if (!n) return std::string(kNotHex);
+  target = static_cast<Byte>(*n);
+  return {};
 }
 
-// For the comment lines only: a text that cannot break a line.
-std::string Readable(std::u16string_view text) {
-  std::string utf8 = cp210x::Utf8FromText(text);
-  for (char& c : utf8)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return utf8;
+std::string ReadBytes(std::string_view value, std::vector<Byte>& target) {
+  auto bytes = cp210x::ParseBytes(value);
+  if (!bytes) return std::string(kNotHex);
+  target = std::move(*bytes);
+  return {};
+}
+
+// The file's keys in the order they are written; every one is required. A
+// read gives the reason a value is refused, or nothing.
+struct BackupKey {
+  std::string_view name;
+  std::string (*read)(std::string_view value, Backup& backup);
+  std::string (*write)(const Backup& backup);
+};
+
+constexpr BackupKey kKeys[] = {
+    {.name = "format",
+     .read = [](std::string_view value,
+                Backup&) { return value == kFormat ? std::string() : "not a backup of this program's format"; },
+     .write = [](const Backup&) { return std::string(kFormat); }},
+    {.name = "saved",
+     .read = [](std::string_view value, Backup& b) { return b.saved = value, std::string(); },
+     .write = [](const Backup& b) { return b.saved; }},
+    {.name = "part",
+     .read = [](std::string_view value, Backup& b) { return ReadByte(value, b.partNumber); },
+     .write = [](const Backup& b) { return cp210x::FormatHex(b.partNumber, 2); }},
+    {.name = "lock",
+     .read = [](std::string_view value, Backup& b) { return ReadByte(value, b.lockByte); },
+     .write = [](const Backup& b) { return cp210x::FormatHex(b.lockByte, 2); }},
+    {.name = "device-descriptor",
+     .read =
+         [](std::string_view value, Backup& b) {
+           DeviceDescriptorBytes bytes{};
+           if (!cp210x::ParseBlock(value, bytes)) return std::string(kNotHex);
+           b.descriptors.device = DeviceDescriptor(bytes);
+           return std::string();
+         },
+     .write = [](const Backup& b) { return cp210x::FormatBlock(b.descriptors.device.Bytes()); }},
+    {.name = "serial-number",
+     .read = [](std::string_view value, Backup& b) { return ReadBytes(value, b.descriptors.serialNumber); },
+     .write = [](const Backup& b) { return cp210x::FormatBlock(b.descriptors.serialNumber); }},
+    {.name = "product-text",
+     .read = [](std::string_view value, Backup& b) { return ReadBytes(value, b.descriptors.product); },
+     .write = [](const Backup& b) { return cp210x::FormatBlock(b.descriptors.product); }},
+    {.name = "configuration",
+     .read = [](std::string_view value, Backup& b) { return ReadBytes(value, b.configuration); },
+     .write = [](const Backup& b) { return cp210x::FormatBlock(b.configuration); }},
+};
+
+const BackupKey* FindKey(std::string_view name) {
+  for (const BackupKey& key : kKeys)
+    if (key.name == name) return &key;
+  return nullptr;
 }
 
 std::string Check(const Backup& b) {
   const PartInfo* part = FindPart(b.partNumber);
   if (part == nullptr || !part->Writable())
     return "the saved part, " + PartName(b.partNumber) + ", is not one this program writes";
-  if (b.deviceDescriptor[0] != kDeviceDescriptorSize || b.deviceDescriptor[1] != 0x01)
-    return "the saved device descriptor is malformed";
-  if (b.VendorId() != kSiliconLabsVendorId) return "the saved vendor id is not 10c4";
-  if (!IsWritableProductId(b.ProductId())) return "the saved product id is 0000 or ffff";
-  const auto serial = TextOfStringDescriptor(b.serialDescriptor);
-  const auto product = TextOfStringDescriptor(b.productDescriptor);
+  const DeviceDescriptor& device = b.descriptors.device;
+  if (!device.WellFormed()) return "the saved device descriptor is malformed";
+  if (device.VendorId() != kSiliconLabsVendorId) return "the saved vendor id is not " + Hex4(kSiliconLabsVendorId);
+  if (!IsWritableId(device.ProductId())) return "the saved product id is 0000 or ffff";
+  const auto serial = TextOfStringDescriptor(b.descriptors.serialNumber);
+  const auto product = TextOfStringDescriptor(b.descriptors.product);
   if (!serial || !product) return "a saved string descriptor is malformed";
-  IdentityChange change;
-  change.serialNumber = *serial;
-  change.productString = *product;
-  if (std::string problem = CheckChange(change); !problem.empty()) return "saved values: " + problem;
+  if (std::string problem = CheckChange({.productText = *product, .serialNumber = *serial}); !problem.empty())
+    return "saved values: " + problem;
   // Restore relies on every value sitting in its place: the file must agree with itself.
+  if (std::string problem = CheckConfiguration(*part->layout, b.configuration); !problem.empty())
+    return "saved configuration: " + problem;
   LiveFacts saved;
   saved.partNumber = b.partNumber;
-  if (part->style == WriteStyle::PerField) saved.lockByte = b.lockByte;
-  saved.descriptors = {b.deviceDescriptor, b.productDescriptor, b.serialDescriptor};
+  if (part->AnswersLockRequest()) saved.lockByte = b.lockByte;
+  saved.descriptors = b.descriptors;
   if (std::string problem = CheckAgainstLive(*part, b.configuration, saved); !problem.empty())
     return "saved configuration: " + problem;
-  if (LockStateOf(*part, b.configuration[part->layout->lock]) != LockState::Unlocked)
+  if (LockStateOf(*part->layout, b.configuration[part->layout->lock]) != LockState::Unlocked)
     return "the saved configuration is locked: written back, it would lock the bridge for good";
   return {};
 }
 
 }  // namespace
-
-Word Backup::VendorId() const { return WordAt(deviceDescriptor, 8); }
-Word Backup::ProductId() const { return WordAt(deviceDescriptor, 10); }
-std::u16string Backup::SerialNumber() const { return TextOfStringDescriptor(serialDescriptor).value_or(u""); }
-std::u16string Backup::ProductText() const { return TextOfStringDescriptor(productDescriptor).value_or(u""); }
-Identity Backup::Shown() const { return {VendorId(), ProductId(), SerialNumber(), ProductText()}; }
 
 std::uint32_t Crc32(std::string_view data) {
   std::uint32_t crc = 0xFFFFFFFFu;
@@ -88,20 +128,14 @@ std::uint32_t Crc32(std::string_view data) {
 }
 
 std::string FormatBackup(const Backup& b) {
+  const cp210x::Identity shown = b.Shown();
   std::string text;
   text += "# n5-update: the configuration of a CP210x bridge, saved before it was written.\n";
   text += "# Write it back with: n5-update restore <this file>\n";
-  text += "# " + PartName(b.partNumber) + " " + cp210x::FormatHex(b.VendorId(), 4) + ":" +
-          cp210x::FormatHex(b.ProductId(), 4) + ", serial number \"" + Readable(b.SerialNumber()) +
-          "\", product text \"" + Readable(b.ProductText()) + "\"\n";
-  text += "format = " + std::string(kFormat) + "\n";
-  text += "saved = " + b.saved + "\n";
-  text += "part = " + cp210x::FormatHex(b.partNumber, 2) + "\n";
-  text += "lock = " + cp210x::FormatHex(b.lockByte, 2) + "\n";
-  text += "device-descriptor = " + cp210x::FormatBlock(b.deviceDescriptor) + "\n";
-  text += "serial-number = " + cp210x::FormatBlock(b.serialDescriptor) + "\n";
-  text += "product-text = " + cp210x::FormatBlock(b.productDescriptor) + "\n";
-  text += "configuration = " + cp210x::FormatBlock(b.configuration) + "\n";
+  text += "# " + PartName(b.partNumber) + " " + cp210x::FormatHex(shown.vendorId, 4) + ":" +
+          cp210x::FormatHex(shown.productId, 4) + ", serial number " + Quoted(shown.serialNumber) + ", product text " +
+          Quoted(shown.productText) + "\n";
+  for (const BackupKey& key : kKeys) text += std::string(key.name) + " = " + key.write(b) + "\n";
   text += std::string(kChecksumKey) + " = " + cp210x::FormatHex(Crc32(text), 8) + "\n";
   return text;
 }
@@ -121,36 +155,21 @@ std::optional<Backup> ParseBackup(std::string_view text, std::string& error) {
     using Kind = cp210x::KeyValueLine::Kind;
     if (line->kind == Kind::Blank || line->kind == Kind::Comment) continue;
     if (line->kind != Kind::Entry) return fail(at + " is not 'key = value'");
-    if (std::find(kKeys.begin(), kKeys.end(), line->name) == kKeys.end())
+    if (FindKey(line->name) == nullptr && line->name != kChecksumKey)
       return fail(at + ": unknown key '" + std::string(line->name) + "'");
     if (!values.emplace(line->name, line->value).second)
       return fail(at + ": '" + std::string(line->name) + "' given twice");
     if (line->name == kChecksumKey) checksummed = line->offset;
   }
   if (checksummed == std::string_view::npos) return fail("the checksum line is missing");
-  const auto crc = cp210x::ParseHexNumber(values[std::string(kChecksumKey)], 0xFFFFFFFFu);
+  const auto crc = cp210x::ParseHexNumber(values.find(kChecksumKey)->second, 0xFFFFFFFFu);
   if (!crc || *crc != Crc32(text.substr(0, checksummed)))
     return fail("the checksum does not match: the file is damaged or was edited");
-  for (std::string_view key : kKeys)
-    if (values.find(key) == values.end()) return fail("'" + std::string(key) + "' is missing");
-  if (values.find("format")->second != kFormat) return fail("not a backup of this program's format");
-
+  for (const BackupKey& key : kKeys)
+    if (values.find(key.name) == values.end()) return fail("'" + std::string(key.name) + "' is missing");
   Backup b;
-  b.saved = values.find("saved")->second;
-  const auto part = cp210x::ParseHexNumber(values.find("part")->second, 0xFF);
-  const auto lock = cp210x::ParseHexNumber(values.find("lock")->second, 0xFF);
-  const auto device = cp210x::ParseBytes(values.find("device-descriptor")->second);
-  const auto serial = cp210x::ParseBytes(values.find("serial-number")->second);
-  const auto product = cp210x::ParseBytes(values.find("product-text")->second);
-  const auto configuration = cp210x::ParseBytes(values.find("configuration")->second);
-  if (!part || !lock || !device || device->size() != kDeviceDescriptorSize || !serial || !product || !configuration)
-    return fail("a value is not the hexadecimal it should be");
-  b.partNumber = static_cast<Byte>(*part);
-  b.lockByte = static_cast<Byte>(*lock);
-  std::copy(device->begin(), device->end(), b.deviceDescriptor.begin());
-  b.serialDescriptor = *serial;
-  b.productDescriptor = *product;
-  b.configuration = *configuration;
+  for (const BackupKey& key : kKeys)
+    if (std::string problem = key.read(values.find(key.name)->second, b); !problem.empty()) return fail(problem);
   if (std::string problem = Check(b); !problem.empty()) return fail(problem);
   return b;
 }
@@ -177,7 +196,7 @@ std::string IsoTime(std::time_t when) {
 
 std::string BackupFileName(std::u16string_view serialNumber, std::time_t when) {
   std::string name;
-  for (char16_t c : serialNumber.substr(0, 63)) {
+  for (char16_t c : serialNumber.substr(0, cp210x::kMaxSerialNumberLength)) {
     const bool safe = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-' ||
                       c == u'_' || c == u'.';
     name.push_back(safe ? static_cast<char>(c) : '_');

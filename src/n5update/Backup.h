@@ -3,8 +3,8 @@
 // and restore writes back: a text file of "key = value" lines that ends with
 // a CRC-32 of everything before it, so that a damaged or edited file is
 // refused rather than written into a bridge.
-#include "cp210x/usb/Cp210xProtocol.h"
-#include "n5update/Identity.h"
+#include "cp210x/Identity.h"
+#include "cp210x/usb/UsbDescriptors.h"
 
 #include <ctime>
 #include <filesystem>
@@ -23,17 +23,11 @@ inline constexpr std::size_t kMaxBackupBytes = 64 * 1024;
 struct Backup {
   std::string saved;  // UTC, ISO 8601
   Byte partNumber = 0;
-  Byte lockByte = 0;  // as request 0x370A answered; a CP2102N's block update byte
-  cp210x::usb::DeviceDescriptorBytes deviceDescriptor{};
-  std::vector<Byte> serialDescriptor;  // string descriptors as the bridge served them
-  std::vector<Byte> productDescriptor;
+  Byte lockByte = 0;                         // as request 0x370A answered; a CP2102N's block update byte
+  cp210x::usb::LiveDescriptors descriptors;  // as the bridge served them
   std::vector<Byte> configuration;
 
-  Word VendorId() const;
-  Word ProductId() const;
-  std::u16string SerialNumber() const;
-  std::u16string ProductText() const;
-  Identity Shown() const;
+  cp210x::Identity Shown() const { return cp210x::usb::IdentityOf(descriptors); }
 };
 
 std::string FormatBackup(const Backup& backup);

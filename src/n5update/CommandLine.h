@@ -1,5 +1,7 @@
 #pragma once
 // n5-update's command line: a command and its options, and the help texts.
+#include "n5update/Settings.h"
+
 #include <chrono>
 #include <optional>
 #include <span>
@@ -9,9 +11,6 @@
 namespace n5::update {
 
 enum class CommandKind { Help, Version, Status, Update, Restore };
-
-inline constexpr std::chrono::milliseconds kDefaultWait{15000};
-inline constexpr std::chrono::milliseconds kMaxWait{600000};
 
 struct Command {
   CommandKind kind = CommandKind::Help;

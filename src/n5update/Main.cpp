@@ -1,4 +1,5 @@
 // n5-update: updates the N5 attachment from Linux and macOS over libusb.
+#include "n5update/Backup.h"
 #include "n5update/CommandLine.h"
 #include "n5update/Machine.h"
 #include "n5update/Updater.h"

@@ -1,10 +1,10 @@
 #pragma once
 // What one write to the attachment is to do, worked out before anything is
-// sent: the configuration saved first, the values that change, and the
+// sent: the backup saved first, the writes in the order they go out, and the
 // configuration and identity the bridge must hold afterwards.
-#include "cp210x/usb/ConfigurationLayout.h"
+#include "cp210x/Identity.h"
+#include "cp210x/usb/Parts.h"
 #include "n5update/Backup.h"
-#include "n5update/Identity.h"
 #include "n5update/Inspection.h"
 
 #include <vector>
@@ -13,11 +13,11 @@ namespace n5::update {
 
 struct Plan {
   const cp210x::usb::PartInfo* part = nullptr;
-  Backup present;     // saved before anything is written
-  Identity before;    // what the bridge shows now
-  Identity expected;  // what it must show once it is back
-  // The values that differ, written field by field; a block part writes `planned` whole.
-  cp210x::usb::IdentityChange change;
+  Backup backup;                       // saved before anything is written
+  cp210x::Identity before;             // what the bridge shows now
+  cp210x::Identity expected;           // what it must show once it is back
+  cp210x::usb::IdentityChange change;  // the values that differ
+  std::vector<cp210x::usb::ConfigurationWrite> writes;
   std::vector<cp210x::Byte> planned;  // the configuration once written
   std::vector<cp210x::usb::ByteRange> slack;
 
@@ -26,7 +26,7 @@ struct Plan {
 };
 
 // For a bridge whose inspection found it writable.
-Plan PlanUpdate(const Inspection& inspection, const Identity& wanted);
+Plan PlanUpdate(const Inspection& inspection, const cp210x::Identity& wanted);
 Plan PlanRestore(const Inspection& inspection, const Backup& saved);
 
 }  // namespace n5::update

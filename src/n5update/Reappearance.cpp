@@ -1,6 +1,7 @@
 #include "n5update/Reappearance.h"
 
 #include "n5update/Report.h"
+#include "n5update/Values.h"
 
 #include <algorithm>
 #include <ostream>
@@ -11,6 +12,7 @@ namespace n5::update {
 
 using namespace cp210x::usb;
 using cp210x::Byte;
+using cp210x::Identity;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -85,9 +87,7 @@ std::optional<Sighting> Watch::Look(std::vector<BridgeEntry>& listed) {
   LiveDescriptors live;
   sighting.failure = sighting.bridge->ReadLiveDescriptors(live);
   if (!sighting.failure.Ok()) return sighting;
-  sighting.identity = Identity{sighting.entry.vendorId, sighting.entry.productId,
-                               TextOfStringDescriptor(live.serialNumber).value_or(u""),
-                               TextOfStringDescriptor(live.product).value_or(u"")};
+  sighting.identity = IdentityOf(live);
   return sighting;
 }
 
@@ -96,7 +96,11 @@ void Watch::AskReplug(const std::string& why, bool cameBackUnchanged, const std:
   attachedWhenAsked_.clear();
   for (const BridgeEntry& entry : listed) attachedWhenAsked_.emplace(entry.location.bus, entry.location.address);
   const bool overUsbIp = machine_.OverUsbIp(e_.before.location.bus);
-  err_ << "\nThe new values are written and read back from the bridge's memory, but " << why << ".\n";
+  err_ << "\n"
+       << (e_.storedBeforeReset ? "The new values are written and read back from the bridge's memory"
+                                : "The new configuration block was sent (before the reset the bridge still read back "
+                                  "its old one)")
+       << ", but " << why << ".\n";
   if (overUsbIp && cameBackUnchanged)
     err_ << "Over USB/IP the reset stays in the virtual host controller and never reaches the chip.\n";
   err_ << "Unplug the attachment and plug it in again.";
@@ -124,7 +128,9 @@ ExitCode Watch::TimedOut() {
   }
   err_ << " not back.\n"
        << "n5-update: the bridge did not show the new values within " << Seconds(settings_.wait) << ".\n"
-       << "Written, and read back from its memory before the reset: " << IdentityText(e_.expected) << ".\n"
+       << (e_.storedBeforeReset ? "Written, and read back from its memory before the reset: "
+                                : "Sent, though before the reset the bridge still read back its old block: ")
+       << IdentityText(e_.expected) << ".\n"
        << "They take effect once the attachment is unplugged and plugged in again; then check it\n"
        << "with 'n5-update status'. " << RestoreAdvice(e_.backup);
   return ExitCode::VerifyFailed;
@@ -175,7 +181,7 @@ Outcome<std::unique_ptr<UsbBridge>> Watch::Run() {
       // Denied is only final at the deadline.
       if (sighting->failure.error == UsbError::Access)
         deniedWithNewIds_ =
-            sighting->entry.vendorId == e_.expected.vendorId && sighting->entry.productId == e_.expected.productId;
+            sighting->entry.VendorId() == e_.expected.vendorId && sighting->entry.ProductId() == e_.expected.productId;
     }
     const Clock::time_point now = Clock::now();
     if (now >= deadline_) {

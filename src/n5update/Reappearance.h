@@ -8,11 +8,11 @@
 // is not enough, the user is asked to unplug the attachment and plug it in
 // again, and the wait goes on. The wait wakes when a device of the chip vendor
 // arrives or leaves, where the system tells.
+#include "cp210x/Identity.h"
 #include "cp210x/usb/UsbBridge.h"
-#include "n5update/Identity.h"
 #include "n5update/Machine.h"
 #include "n5update/Outcome.h"
-#include "n5update/Transaction.h"
+#include "n5update/Settings.h"
 
 #include <filesystem>
 #include <iosfwd>
@@ -21,19 +21,16 @@
 
 namespace n5::update {
 
-enum class ResetOutcome {
-  Reenumerating,  // gone from its address: it comes back with new descriptors
-  Kept,           // the same device with the same descriptors
-  Failed,
-};
-
 struct Expectation {
   cp210x::usb::BridgeEntry before;  // where and what it was before the write
-  Identity old;
-  Identity expected;
-  ResetOutcome reset = ResetOutcome::Reenumerating;
+  cp210x::Identity old;
+  cp210x::Identity expected;
+  cp210x::usb::ResetOutcome reset = cp210x::usb::ResetOutcome::Reenumerating;
   std::string resetFailure;  // what the system said, for Failed
   std::filesystem::path backup;
+  // Whether the memory read back as written before the reset. A CP2102N that
+  // read back its old block may still take the new one at its reset.
+  bool storedBeforeReset = true;
 };
 
 enum class Return {
@@ -43,7 +40,7 @@ enum class Return {
 };
 
 // What a bridge that came back shows, held against what it showed before and what was written.
-Return JudgeReturn(const Identity& found, const Identity& old, const Identity& expected);
+Return JudgeReturn(const cp210x::Identity& found, const cp210x::Identity& old, const cp210x::Identity& expected);
 
 // The bridge, open, once it shows the expected identity; otherwise the exit
 // code, after saying what was written and what to do.

@@ -1,7 +1,7 @@
 #include "n5update/Report.h"
 
 #include "cp210x/DeviceText.h"
-#include "cp210x/TextCodecs.h"
+#include "n5update/Values.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,12 +11,14 @@ namespace n5::update {
 
 using namespace cp210x::usb;
 using cp210x::Byte;
+using cp210x::Identity;
 
 namespace {
 
 std::string LockText(const Inspection& in) {
-  if (!in.lockByte || in.Part() == nullptr) return "(not read)";
-  switch (LockStateOf(*in.Part(), *in.lockByte)) {
+  const PartInfo* part = in.Part();
+  if (!in.lockByte || part == nullptr || part->layout == nullptr) return "(not read)";
+  switch (LockStateOf(*part->layout, *in.lockByte)) {
     case LockState::Unlocked:
       return "unlocked";
     case LockState::Locked:
@@ -24,7 +26,9 @@ std::string LockText(const Inspection& in) {
     case LockState::Unrecognised:
       break;
   }
-  return "unrecognised (" + Hex2(*in.lockByte) + ")";
+  // No public source says what a CP2102N's update byte means when it is not ff.
+  return part->layout->locked ? "unrecognised (" + Hex2(*in.lockByte) + ")"
+                              : "not writable (update byte " + Hex2(*in.lockByte) + ")";
 }
 
 template <class T>
@@ -52,6 +56,8 @@ std::string_view StateName(Verdict verdict) {
       return "unpublished-layout";
     case Verdict::Locked:
       return "locked";
+    case Verdict::NotWritable:
+      return "not-writable";
     case Verdict::Unsound:
       return "unsound-configuration";
     case Verdict::NotGenuine:
@@ -60,16 +66,24 @@ std::string_view StateName(Verdict verdict) {
   return "unreadable";
 }
 
+std::optional<std::u16string> SerialNumber(const Inspection& in) {
+  return in.shown ? std::optional(in.shown->serialNumber) : std::nullopt;
+}
+
+std::optional<std::u16string> ProductText(const Inspection& in) {
+  return in.shown ? std::optional(in.shown->productText) : std::nullopt;
+}
+
 std::string SerialText(const Inspection& in) {
-  return Quoted(in.serialNumber) + (in.factorySerial ? " (the chip's factory serial number)" : "");
+  return Quoted(SerialNumber(in)) + (in.factorySerial ? " (the chip's factory serial number)" : "");
 }
 
 std::string Describe(const Inspection& in) {
   std::string text;
-  text += "  vendor:product  " + IdText(in.entry.vendorId, in.entry.productId) + "\n";
+  text += "  vendor:product  " + IdText(in.entry.VendorId(), in.entry.ProductId()) + "\n";
   text += "  part            " + (in.partNumber ? PartName(*in.partNumber) : std::string("(not read)")) + "\n";
   text += "  serial number   " + SerialText(in) + "\n";
-  text += "  product text    " + Quoted(in.productText) + "\n";
+  text += "  product text    " + Quoted(ProductText(in)) + "\n";
   text += "  lock            " + LockText(in) + "\n";
   const std::optional<bool> needs = in.NeedsUpdate();
   text += "  needs update    " + std::string(!needs ? "cannot tell" : *needs ? "yes" : "no") + "\n";
@@ -84,47 +98,21 @@ nlohmann::ordered_json DescribeJson(const Inspection& in) {
   bridge["bus"] = in.entry.location.bus;
   bridge["address"] = in.entry.location.address;
   bridge["port"] = in.entry.location.PortPath();
-  bridge["vendorId"] = Hex4(in.entry.vendorId);
-  bridge["productId"] = Hex4(in.entry.productId);
+  bridge["vendorId"] = Hex4(in.entry.VendorId());
+  bridge["productId"] = Hex4(in.entry.ProductId());
   bridge["part"] = JsonOr(in.partNumber, [](Byte part) { return PartName(part); });
   bridge["partNumber"] = JsonOr(in.partNumber, hex2);
-  bridge["serialNumber"] = JsonOr(in.serialNumber, utf8);
+  bridge["serialNumber"] = JsonOr(SerialNumber(in), utf8);
   bridge["factorySerialNumber"] = in.factorySerial;
-  bridge["productText"] = JsonOr(in.productText, utf8);
+  bridge["productText"] = JsonOr(ProductText(in), utf8);
   bridge["lock"] = in.lockByte ? nlohmann::ordered_json(LockText(in)) : nlohmann::ordered_json(nullptr);
   bridge["needsUpdate"] = JsonOr(in.NeedsUpdate(), [](bool needs) { return needs; });
-  bridge["state"] = StateName(in.State());
+  bridge["state"] = StateName(in.StatusVerdict());
   bridge["explanation"] = in.Explanation();
   return bridge;
 }
 
 }  // namespace
-
-std::string Printable(std::u16string_view text) {
-  std::u16string safe(text);
-  for (char16_t& c : safe)
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) c = u'?';
-  return cp210x::Utf8FromText(safe);
-}
-
-std::string Quoted(const std::optional<std::u16string>& text) {
-  return text ? "\"" + Printable(*text) + "\"" : "(not read)";
-}
-
-std::string Hex2(cp210x::Byte value) { return cp210x::FormatHexLower(value, 2); }
-std::string Hex4(cp210x::Word value) { return cp210x::FormatHexLower(value, 4); }
-std::string IdText(cp210x::Word vendorId, cp210x::Word productId) { return Hex4(vendorId) + ":" + Hex4(productId); }
-
-std::string Seconds(std::chrono::milliseconds duration) {
-  const auto ms = duration.count();
-  std::string text = std::to_string(ms / 1000);
-  if (ms % 1000 != 0) {
-    std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
-    while (fraction.back() == '0') fraction.pop_back();
-    text += "." + fraction;
-  }
-  return text + " s";
-}
 
 std::string PermissionAdvice(const UdevRule& rule) {
   const std::string path = rule.path.string();
@@ -193,11 +181,6 @@ std::string UsbIpReplugAdvice(const Identity& expected) {
          "Do that within the wait, or afterwards and then check it with 'n5-update status'.\n";
 }
 
-std::string Where(const BridgeEntry& entry) {
-  return "bus " + std::to_string(entry.location.bus) + ", port " + entry.location.PortPath() + ", address " +
-         std::to_string(entry.location.address);
-}
-
 std::string StatusText(const std::vector<Inspection>& inspections) {
   if (inspections.empty()) return "No CP210x bridge is attached. Plug the N5 attachment in and try again.\n";
   std::string text = std::to_string(inspections.size()) +
@@ -227,28 +210,6 @@ std::string ChangeLines(const Identity& before, const Identity& after, bool fact
   return ChangeLine("product id", IdText(before.vendorId, before.productId), IdText(after.vendorId, after.productId)) +
          ChangeLine("serial number", serialBefore, Quoted(after.serialNumber)) +
          ChangeLine("product text", Quoted(before.productText), Quoted(after.productText));
-}
-
-std::string IdentityText(const Identity& identity) {
-  return "product id " + IdText(identity.vendorId, identity.productId) + ", serial number " +
-         Quoted(identity.serialNumber) + " and product text " + Quoted(identity.productText);
-}
-
-std::string OffsetsText(const std::vector<std::size_t>& offsets, const ConfigurationLayout& layout) {
-  std::vector<std::string_view> places;
-  bool elsewhere = false;
-  for (std::size_t offset : offsets) {
-    const std::string_view place = PlaceName(layout, offset);
-    if (place.empty()) elsewhere = true;
-    if (!place.empty() && std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
-  }
-  std::string where;
-  for (std::string_view place : places) where += (where.empty() ? "" : ", ") + std::string(place);
-  if (elsewhere) where += where.empty() ? "other settings" : ", other settings";
-  std::string text = std::to_string(offsets.size()) + " byte(s) differ (" + where + "), at offsets ";
-  for (std::size_t i = 0; i < offsets.size() && i < 8; ++i)
-    text += (i == 0 ? "" : ", ") + Hex4(static_cast<cp210x::Word>(offsets[i]));
-  return text + (offsets.size() > 8 ? " and " + std::to_string(offsets.size() - 8) + " more" : "");
 }
 
 }  // namespace n5::update

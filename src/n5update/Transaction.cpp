@@ -2,12 +2,14 @@
 
 #include "n5update/Reappearance.h"
 #include "n5update/Report.h"
+#include "n5update/Values.h"
 
 #include <pthread.h>
 #include <signal.h>
 
 #include <ctime>
 #include <ostream>
+#include <span>
 
 namespace n5::update {
 
@@ -34,15 +36,11 @@ class DeferredSignals {
   sigset_t previous_;
 };
 
-// Empty when the bridge's configuration reads back as planned; else why not,
-// with readFailure set when it could not be read at all.
-std::string ConfigurationProblem(UsbBridge& bridge, const Plan& plan, UsbResult& readFailure) {
-  std::vector<Byte> stored;
-  readFailure = bridge.ReadConfiguration(*plan.part, stored);
-  if (!readFailure.Ok()) return "cannot read its configuration back: " + readFailure.Text();
-  if (const auto offsets = Differences(plan.planned, stored, plan.slack); !offsets.empty())
-    return "its configuration is not what was written: " + OffsetsText(offsets, *plan.part->layout);
-  return {};
+// "the product id, the serial number"
+std::string Listed(std::span<const ConfigurationWrite> writes) {
+  std::string text;
+  for (const ConfigurationWrite& write : writes) text += (text.empty() ? "" : ", ") + std::string(write.what);
+  return text;
 }
 
 }  // namespace
@@ -51,7 +49,7 @@ Outcome<std::filesystem::path> Transaction::Save(const Backup& backup) {
   std::string error = "no folder for it: set XDG_STATE_HOME or HOME";
   std::filesystem::path path;
   if (!settings_.backupFolder.empty())
-    path = SaveBackup(settings_.backupFolder, BackupFileName(backup.SerialNumber(), std::time(nullptr)),
+    path = SaveBackup(settings_.backupFolder, BackupFileName(backup.Shown().serialNumber, std::time(nullptr)),
                       FormatBackup(backup), error);
   if (path.empty()) {
     err_ << "n5-update: cannot save the backup: " << error << ".\nNothing was written.\n";
@@ -62,54 +60,44 @@ Outcome<std::filesystem::path> Transaction::Save(const Backup& backup) {
 }
 
 std::optional<ExitCode> Transaction::Write(UsbBridge& bridge, const Plan& plan, const std::filesystem::path& backup) {
-  const PartInfo& part = *plan.part;
-  if (part.style == WriteStyle::Block) {
-    if (UsbResult r = bridge.WriteBlock(part, plan.planned); !r.Ok()) {
+  for (std::size_t i = 0; i < plan.writes.size(); ++i) {
+    const ConfigurationWrite& write = plan.writes[i];
+    if (UsbResult r = bridge.Write(write); !r.Ok()) {
+      const std::string what(write.what);
+      const std::string written = Listed(std::span(plan.writes).first(i));
       if (r.error == UsbError::NoDevice)
-        return Unplugged("while its configuration block was being written", r, {},
-                         "Whether the bridge stored the block is not known.", backup);
-      err_ << "n5-update: writing the configuration block failed: " << r.Text() << ".\n"
-           << "The bridge was not reset. " << RestoreAdvice(backup);
-      return r.error == UsbError::Refused ? ExitCode::Refused : ExitCode::WriteFailed;
-    }
-    return std::nullopt;
-  }
-  // Field by field, to tell exactly what was written if one fails.
-  struct Step {
-    std::string name;
-    IdentityChange change;
-  };
-  std::vector<Step> steps;
-  if (plan.change.productId) steps.push_back({"the product id", {.productId = plan.change.productId}});
-  if (plan.change.serialNumber) steps.push_back({"the serial number", {.serialNumber = plan.change.serialNumber}});
-  if (plan.change.productString) steps.push_back({"the product text", {.productString = plan.change.productString}});
-  std::string written;
-  for (const Step& step : steps) {
-    if (UsbResult r = bridge.WriteIdentity(part, step.change); !r.Ok()) {
-      if (r.error == UsbError::NoDevice)
-        return Unplugged("while " + step.name + " was being written", r, written,
-                         "Whether " + step.name + " was written is not known.", backup);
-      err_ << "n5-update: writing " << step.name << " failed: " << r.Text() << ".\n"
+        return Unplugged("while " + what + " was being written", r, written,
+                         "Whether " + what + " was written is not known.", backup);
+      err_ << "n5-update: writing " << what << " failed: " << r.Text() << ".\n"
            << (written.empty() ? "Nothing was written before it" : "Written before it: " + written) << ".\n"
            << "The bridge was not reset; it shows its old identity until it is unplugged.\n"
            << RestoreAdvice(backup);
-      return r.error == UsbError::Refused ? ExitCode::Refused : ExitCode::WriteFailed;
+      return ExitCode::WriteFailed;
     }
-    written += (written.empty() ? "" : ", ") + step.name;
   }
-  // A block's write reads the block back itself; fields are read back here.
-  return CheckMemory(bridge, plan, written, backup);
+  return std::nullopt;
 }
 
-std::optional<ExitCode> Transaction::CheckMemory(UsbBridge& bridge, const Plan& plan, const std::string& written,
-                                                 const std::filesystem::path& backup) {
-  UsbResult readFailure;
-  const std::string problem = ConfigurationProblem(bridge, plan, readFailure);
-  if (problem.empty()) return std::nullopt;
-  if (readFailure.error == UsbError::NoDevice)
-    return Unplugged("after the writes, before its memory was read back", readFailure, written,
-                     "Whether its memory holds them is not known.", backup);
-  err_ << "n5-update: the bridge took the writes, but " << problem << ".\n"
+Outcome<Transaction::Stored> Transaction::CheckMemory(UsbBridge& bridge, const Plan& plan,
+                                                      const std::filesystem::path& backup) {
+  const std::string written = Listed(plan.writes);
+  std::vector<Byte> stored;
+  if (UsbResult r = bridge.ReadConfiguration(*plan.part, stored); !r.Ok()) {
+    if (r.error == UsbError::NoDevice)
+      return Unplugged("after the writes, before its memory was read back", r, written,
+                       "Whether its memory holds them is not known.", backup);
+    err_ << "n5-update: the bridge took the writes, but cannot read its configuration back: " << r.Text() << ".\n"
+         << "The bridge was not reset, so it still shows its old identity. " << RestoreAdvice(backup);
+    return ExitCode::WriteFailed;
+  }
+  const auto offsets = Differences(plan.planned, stored, plan.slack);
+  if (offsets.empty()) return Stored::AsPlanned;
+  if (plan.part->style == WriteStyle::Block && stored == plan.backup.configuration) {
+    err_ << "The bridge still reads back its old configuration block; it may take the new one only at its reset.\n";
+    return Stored::NotYet;
+  }
+  err_ << "n5-update: the bridge took the writes, but its configuration is not what was written: "
+       << OffsetsText(offsets, *plan.part->layout) << ".\n"
        << "The bridge was not reset, so it still shows its old identity. " << RestoreAdvice(backup);
   return ExitCode::WriteFailed;
 }
@@ -126,16 +114,21 @@ ExitCode Transaction::Unplugged(std::string_view during, const UsbResult& failur
 }
 
 ExitCode Transaction::ReadBack(UsbBridge& bridge, const Plan& plan, const std::filesystem::path& backup) {
-  UsbResult readFailure;
-  const std::string problem = ConfigurationProblem(bridge, plan, readFailure);
   const std::string port = bridge.Entry().location.PortPath();
-  if (readFailure.error == UsbError::NoDevice) {
+  std::vector<Byte> stored;
+  const UsbResult read = bridge.ReadConfiguration(*plan.part, stored);
+  if (read.error == UsbError::NoDevice) {
     err_ << "n5-update: the bridge came back at " << port << " with the new identity, but was unplugged or\n"
-         << "disconnected before its configuration could be read back: " << readFailure.Text() << ".\n"
+         << "disconnected before its configuration could be read back: " << read.Text() << ".\n"
          << "Plug the attachment in again and check it with 'n5-update status'.\n"
          << RestoreAdvice(backup);
     return ExitCode::VerifyFailed;
   }
+  std::string problem;
+  if (!read.Ok())
+    problem = "cannot read its configuration back: " + read.Text();
+  else if (const auto offsets = Differences(plan.planned, stored, plan.slack); !offsets.empty())
+    problem = "its configuration is not what was written: " + OffsetsText(offsets, *plan.part->layout);
   if (!problem.empty()) {
     err_ << "n5-update: verification failed: the bridge came back at " << port << " with the new identity, but "
          << problem << ".\n"
@@ -148,21 +141,24 @@ ExitCode Transaction::ReadBack(UsbBridge& bridge, const Plan& plan, const std::f
 }
 
 ExitCode Transaction::Run(Inspection& inspection, const Plan& plan) {
+  if (std::string problem = CheckChange(plan.change); !problem.empty()) {
+    err_ << "n5-update: refused: " << problem << ". Nothing was written.\n";
+    return ExitCode::Refused;
+  }
   out_ << SerialPortNote(machine_.SerialPorts(inspection.entry.location));
-  const Outcome<std::filesystem::path> backup = Save(plan.present);
+  const Outcome<std::filesystem::path> backup = Save(plan.backup);
   if (!backup) return backup.Code();
-  Expectation expectation{inspection.entry, plan.before, plan.expected, ResetOutcome::Reenumerating, {}, *backup};
+  Expectation expectation{.before = inspection.entry, .old = plan.before, .expected = plan.expected, .backup = *backup};
   {
     const DeferredSignals deferred;
     if (const auto failed = Write(*inspection.bridge, plan, *backup)) return *failed;
-    const UsbResult reset = inspection.bridge->Reset();
+    const Outcome<Stored> stored = CheckMemory(*inspection.bridge, plan, *backup);
+    if (!stored) return stored.Code();
+    expectation.storedBeforeReset = *stored == Stored::AsPlanned;
+    UsbResult failure;
+    expectation.reset = inspection.bridge->Reset(failure);
+    expectation.resetFailure = failure.Text();
     inspection.bridge.reset();
-    if (reset.Ok()) {
-      expectation.reset = ResetOutcome::Kept;
-    } else if (reset.error != UsbError::NoDevice && reset.error != UsbError::NotFound) {
-      expectation.reset = ResetOutcome::Failed;
-      expectation.resetFailure = reset.Text();
-    }
   }
   Outcome<std::unique_ptr<UsbBridge>> back = AwaitIdentity(context_, machine_, err_, settings_, expectation);
   if (!back) return back.Code();

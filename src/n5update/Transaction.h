@@ -1,17 +1,16 @@
 #pragma once
 // One write to the attachment, from plan to read-back, shared by update and
-// restore: save the backup, write, check the memory before the reset, reset,
-// wait for the bridge to show its new values (asking for a re-plug where the
-// reset is not enough), and read them back.
+// restore: save the backup, send the plan's writes, read the memory back
+// before the reset, reset, wait for the bridge to show its new values (asking
+// for a re-plug where the reset is not enough), and read them back.
 #include "cp210x/usb/UsbBridge.h"
-#include "n5update/CommandLine.h"
 #include "n5update/ExitCodes.h"
 #include "n5update/Inspection.h"
 #include "n5update/Machine.h"
 #include "n5update/Outcome.h"
 #include "n5update/Plan.h"
+#include "n5update/Settings.h"
 
-#include <chrono>
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -19,14 +18,6 @@
 #include <string_view>
 
 namespace n5::update {
-
-struct Settings {
-  std::chrono::milliseconds wait = kDefaultWait;
-  // Where the system does not announce arrivals and departures, and while a bridge that came back cannot be read yet.
-  std::chrono::milliseconds poll{250};
-  std::filesystem::path backupFolder;  // empty: no folder found for backups
-  bool progressDots = false;           // on a terminal: a dot a second while waiting
-};
 
 class Transaction {
  public:
@@ -37,12 +28,17 @@ class Transaction {
   ExitCode Run(Inspection& inspection, const Plan& plan);
 
  private:
+  enum class Stored {
+    AsPlanned,
+    // A block that reads back exactly as before its write: a chip may take it
+    // only at its reset, so the reset goes ahead and what comes back decides.
+    NotYet,
+  };
+
   Outcome<std::filesystem::path> Save(const Backup& backup);
-  // Each returns the exit code when the step failed and said so. Write reads
-  // what it wrote back before anything else happens.
+  // Each says what failed and returns the exit code when a step fails.
   std::optional<ExitCode> Write(cp210x::usb::UsbBridge& bridge, const Plan& plan, const std::filesystem::path& backup);
-  std::optional<ExitCode> CheckMemory(cp210x::usb::UsbBridge& bridge, const Plan& plan, const std::string& written,
-                                      const std::filesystem::path& backup);
+  Outcome<Stored> CheckMemory(cp210x::usb::UsbBridge& bridge, const Plan& plan, const std::filesystem::path& backup);
   ExitCode ReadBack(cp210x::usb::UsbBridge& bridge, const Plan& plan, const std::filesystem::path& backup);
   // The bridge went away in the middle: what was written, what is not known, and what to do.
   ExitCode Unplugged(std::string_view during, const cp210x::usb::UsbResult& failure, const std::string& written,

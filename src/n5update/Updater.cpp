@@ -4,6 +4,8 @@
 #include "n5update/Backup.h"
 #include "n5update/Plan.h"
 #include "n5update/Report.h"
+#include "n5update/Transaction.h"
+#include "n5update/Values.h"
 
 #include <ostream>
 
@@ -29,7 +31,8 @@ ExitCode Updater::Status(bool json) {
     inspections.push_back(Inspect(context_, entry));
     inspections.back().bridge.reset();
     // Another device this user may not open is no reason for the udev advice.
-    denied = denied || (inspections.back().verdict == Verdict::NoAccess && IsReprogrammableProductId(entry.productId));
+    denied = denied ||
+             (inspections.back().writeVerdict == Verdict::NoAccess && IsReprogrammableProductId(entry.ProductId()));
   }
   out_ << (json ? StatusJson(inspections) : StatusText(inspections));
   if (denied) err_ << "\n" << PermissionAdvice(machine_.FindUdevRule()) << "\n";
@@ -39,14 +42,14 @@ ExitCode Updater::Status(bool json) {
 
 ExitCode Updater::Refuse(const Inspection& inspection) {
   err_ << "n5-update: the bridge at " << inspection.entry.location.PortPath() << " ("
-       << IdText(inspection.entry.vendorId, inspection.entry.productId) << "): " << inspection.Explanation()
+       << IdText(inspection.entry.VendorId(), inspection.entry.ProductId()) << "): " << inspection.Explanation()
        << ".\nNothing was written.\n";
-  if (inspection.verdict != Verdict::NoAccess) return ExitCode::Refused;
+  if (inspection.writeVerdict != Verdict::NoAccess) return ExitCode::Refused;
   err_ << PermissionAdvice(machine_.FindUdevRule()) << "\n";
   return ExitCode::PermissionDenied;
 }
 
-Outcome<Inspection> Updater::SingleWritableAttachment(bool upToDateIsDone) {
+Outcome<Inspection> Updater::TheAttachment() {
   const auto bridges = List();
   if (!bridges) return bridges.Code();
   if (bridges->empty()) {
@@ -56,27 +59,26 @@ Outcome<Inspection> Updater::SingleWritableAttachment(bool upToDateIsDone) {
   if (bridges->size() > 1) {
     err_ << "n5-update: " << bridges->size() << " CP210x bridges are attached:\n";
     for (const BridgeEntry& entry : *bridges)
-      err_ << "  " << IdText(entry.vendorId, entry.productId) << " at " << Where(entry) << "\n";
+      err_ << "  " << IdText(entry.VendorId(), entry.ProductId()) << " at " << Where(entry) << "\n";
     err_ << "This program writes only when the N5 attachment is the one bridge attached, so that\n"
             "it cannot write the wrong one. Unplug the others and try again. Nothing was written.\n";
     return ExitCode::SeveralBridges;
   }
-  Inspection inspection = Inspect(context_, bridges->front());
-  if (inspection.upToDate && upToDateIsDone) {
-    out_ << "Nothing to do: the attachment at " << inspection.entry.location.PortPath() << " is up to date ("
-         << IdText(inspection.entry.vendorId, inspection.entry.productId) << ", serial number "
-         << Quoted(inspection.serialNumber) << ").\n";
-    return ExitCode::Done;
-  }
-  if (inspection.verdict != Verdict::Writable) return Refuse(inspection);
-  return inspection;
+  return Inspect(context_, bridges->front());
 }
 
 ExitCode Updater::Update(bool dryRun) {
-  Outcome<Inspection> inspection = SingleWritableAttachment(true);
+  Outcome<Inspection> inspection = TheAttachment();
   if (!inspection) return inspection.Code();
-  const Identity n5{kAttachmentVendorId, kUpdatedProductId, std::u16string(kUpdatedSerialNumber),
-                    std::u16string(kUpdatedProductText)};
+  if (inspection->showsUpdate) {
+    out_ << "Nothing to do: the attachment at " << inspection->entry.location.PortPath() << " is up to date ("
+         << IdText(inspection->entry.VendorId(), inspection->entry.ProductId()) << ", serial number "
+         << Quoted(inspection->shown->serialNumber) << ").\n";
+    return ExitCode::Done;
+  }
+  if (inspection->writeVerdict != Verdict::Writable) return Refuse(*inspection);
+  const cp210x::Identity n5{kAttachmentVendorId, kUpdatedProductId, std::u16string(kUpdatedSerialNumber),
+                            std::u16string(kUpdatedProductText)};
   const Plan plan = PlanUpdate(*inspection, n5);
   out_ << "The N5 attachment at " << inspection->entry.location.PortPath() << " (" << plan.part->name << "):\n"
        << ChangeLines(plan.before, plan.expected, inspection->factorySerial);
@@ -96,13 +98,14 @@ ExitCode Updater::Restore(const std::filesystem::path& file) {
          << ".\nNothing was written.\n";
     return ExitCode::Refused;
   }
-  if (!IsReprogrammableProductId(saved->ProductId())) {
-    err_ << "n5-update: refused: the backup gives product id " << Hex4(saved->ProductId())
+  if (!IsReprogrammableProductId(saved->Shown().productId)) {
+    err_ << "n5-update: refused: the backup gives product id " << Hex4(saved->Shown().productId)
          << ", which is not one of the N5 attachment's. Nothing was written.\n";
     return ExitCode::Refused;
   }
-  Outcome<Inspection> inspection = SingleWritableAttachment(false);
+  Outcome<Inspection> inspection = TheAttachment();
   if (!inspection) return inspection.Code();
+  if (inspection->writeVerdict != Verdict::Writable) return Refuse(*inspection);
   const PartInfo& part = *inspection->Part();
   if (part.number != saved->partNumber) {
     err_ << "n5-update: refused: the backup is of a " << PartName(saved->partNumber) << ", the attached bridge is a "

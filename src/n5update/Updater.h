@@ -6,7 +6,7 @@
 #include "n5update/Inspection.h"
 #include "n5update/Machine.h"
 #include "n5update/Outcome.h"
-#include "n5update/Transaction.h"
+#include "n5update/Settings.h"
 
 #include <filesystem>
 #include <iosfwd>
@@ -26,9 +26,9 @@ class Updater {
 
  private:
   Outcome<std::vector<cp210x::usb::BridgeEntry>> List();
-  // The one attachment, inspected, open and found writable. Done when it is
-  // up to date and that is all the caller needs.
-  Outcome<Inspection> SingleWritableAttachment(bool upToDateIsDone);
+  // The one bridge attached, inspected and open; the end when there is none or more than one.
+  Outcome<Inspection> TheAttachment();
+  // Says why it is not written and returns the exit code.
   ExitCode Refuse(const Inspection& inspection);
 
   cp210x::usb::UsbContext& context_;

@@ -36,6 +36,12 @@ bool PutString(EmulatedBridge& bridge, std::size_t slot, std::size_t slotSize, c
   return true;
 }
 
+void TakePendingBlock(EmulatedBridge& bridge) {
+  if (bridge.pendingBlock.empty()) return;
+  bridge.memory = bridge.pendingBlock;
+  bridge.pendingBlock.clear();
+}
+
 }  // namespace
 
 int StringRequest(const EmulatedBridge& bridge, Word value, unsigned char* data, std::uint16_t length) {
@@ -111,7 +117,8 @@ int VendorWrite(EmulatedBridge& bridge, Word value, Word index, unsigned char* d
   switch (value) {
     case kWriteBlock:
       if (EmulatedBlockSealed(std::span<const Byte>(data, length))) {
-        bridge.memory.assign(data, data + length);
+        if (bridge.Fails("block-at-reset")) bridge.pendingBlock.assign(data, data + length);
+        if (!bridge.Fails("block-at-reset") && !bridge.Fails("ignore-block")) bridge.memory.assign(data, data + length);
         result = length;
       }
       break;
@@ -134,6 +141,7 @@ int VendorWrite(EmulatedBridge& bridge, Word value, Word index, unsigned char* d
 }
 
 bool PortReset(EmulatedBridge& bridge) {
+  TakePendingBlock(bridge);
   switch (bridge.afterReset) {
     case AfterReset::Unchanged:
       return false;
@@ -158,6 +166,7 @@ bool PortReset(EmulatedBridge& bridge) {
 void Unplug(EmulatedBridge& bridge) { bridge.present = false; }
 
 void PlugIn(EmulatedBridge& bridge) {
+  TakePendingBlock(bridge);
   bridge.present = true;
   bridge.TakeIdentityFromMemory();
 }

@@ -130,6 +130,11 @@ bool Apply(EmulatedBridge& bridge, const std::string& key, std::string_view valu
     if (memory) bridge.memory = std::move(*memory), memoryKeys.given = true;
     return memory.has_value();
   }
+  if (key == "pending-block") {
+    auto block = ParseBytes(value);
+    if (block) bridge.pendingBlock = std::move(*block);
+    return block.has_value();
+  }
   if (key == "fail") {
     std::stringstream in{std::string(value)};
     std::string name;
@@ -197,8 +202,11 @@ std::vector<std::size_t> ChangedOutsideIdentity(const EmulatedBridge& bridge, st
   };
   std::vector<Range> identity;
   if (bridge.IsBlockPart())
-    identity = {{kBlockDevice + 8, 4}, {kBlockProduct, 258}, {kBlockFactorySerialFlag, 1},
-                {kBlockSerial, 130},   {kBlockChecksum, 2}};
+    identity = {{kBlockDevice + 8, 4},
+                {kBlockProduct, 258},
+                {kBlockFactorySerialFlag, 1},
+                {kBlockSerial, 130},
+                {kBlockChecksum, 2}};
   else if (bridge.IsEepromPart())
     identity = {{kEepromProduct, 255}, {kEepromSerial, 128}, {kEepromVendorId, 4}};
   std::vector<std::size_t> changed;
@@ -310,6 +318,7 @@ std::string FormatState(const std::vector<EmulatedBridge>& bridges) {
     text += "serial = " + FormatText(b.serialNumber) + "\nproduct = " + FormatText(b.product) + "\n";
     text += "factory-serial = " + FormatText(b.factorySerial) + "\n";
     text += "memory = " + FormatBlock(b.memory) + "\n";
+    if (!b.pendingBlock.empty()) text += "pending-block = " + FormatBlock(b.pendingBlock) + "\n";
     std::string failing;
     for (const std::string& f : b.failing) failing += (failing.empty() ? "" : ", ") + f;
     text += "fail = " + failing + "\nafter-reset = " + std::string(AfterResetName(b.afterReset)) + "\n";

@@ -13,7 +13,7 @@
 // says so); fail (see below); after-reset (normal, texts, unchanged, gone);
 // present (yes, no); writes (the configuration writes received);
 // leave-after-writes (the bridge is unplugged right after that many writes; 0:
-// never); replug-in, replug-left, replug-port and unplugged (a user who
+// never); pending-block (hex, see block-at-reset); replug-in, replug-left, replug-port and unplugged (a user who
 // re-plugs the bridge, see below). memory is built from the identity when
 // absent; serves-factory-serial (yes, no) then sets a CP2102N's flag in it.
 #include "cp210x/usb/Cp210xProtocol.h"
@@ -41,6 +41,10 @@ namespace n5::cp210x::usb::emulated {
 //                          rest of the old one in its slot
 //   stale-product          after a reset or a re-plug it still serves its old
 //                          product text, whatever its memory holds
+//   block-at-reset         a CP2102N that keeps a written block aside
+//                          (pending-block) and takes it at its next reset or
+//                          power-up: until then it reads back its old block
+//   ignore-block           a CP2102N that acknowledges a block and keeps nothing
 inline constexpr std::string_view kStateVariable = "N5_LIBUSB_EMULATOR_STATE";
 
 enum class AfterReset {
@@ -86,6 +90,7 @@ struct EmulatedBridge {
   std::u16string product;
   std::u16string factorySerial = u"FACTORY0042";
   std::vector<Byte> memory;
+  std::vector<Byte> pendingBlock;
   std::set<std::string> failing;
   AfterReset afterReset = AfterReset::Normal;
   bool present = true;

@@ -166,6 +166,23 @@ def never_replugged(c):
     c.backups(1)
 
 
+def block_taken_at_reset(c):
+    c.exit(0, 0)
+    c.says(0, "still reads back its old configuration block")
+    c.says(0, "Done: ", "out")
+    c.shown(0, "10c4:ea61", "0001", N5_PRODUCT)
+    c.held(0, "10c4:ea61", "0001", N5_PRODUCT)
+
+
+def block_ignored(c):
+    c.exit(0, 8)
+    c.says(0, "still reads back its old configuration block")
+    c.says(0, "Sent, though before the reset the bridge still read back its old block")
+    c.not_says(0, "Done: ", "out")
+    c.held(0, "10c4:ea62", "F00D", "Dive link")
+    c.backups(1)
+
+
 def unplugged_between_writes(c):
     c.exit(0, 7)
     c.not_says(0, "Done: ", "out")
@@ -261,6 +278,11 @@ SCENARIOS = [
     Scenario("pulled-out-when-asked", "pulled out when asked to re-plug, never plugged in again",
              [Bridge(0x03, 0xEA60, keys={"after-reset": "unchanged"})],
              [Step(["update", "--wait", WAIT], on_replug="pull-out")], never_replugged),
+    Scenario("block-at-reset", "a CP2102N that reads back its old block until its reset, then takes the new one",
+             [Bridge(0x21, 0xEA62, keys={"fail": "block-at-reset"})], UPDATE, block_taken_at_reset),
+    Scenario("block-ignored", "a CP2102N that acknowledges the block and keeps nothing; nobody re-plugs",
+             [Bridge(0x22, 0xEA62, keys={"fail": "ignore-block"})],
+             [Step(["update", "--wait", WAIT], on_replug="nothing")], block_ignored),
     Scenario("unplugged-between-writes", "unplugged right after the first write",
              [Bridge(0x02, 0xEA62, keys={"leave-after-writes": "1"})], UPDATE, unplugged_between_writes),
     Scenario("gone-at-reset", "does not come back after its reset, nobody plugs it in",

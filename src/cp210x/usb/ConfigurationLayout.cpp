@@ -7,26 +7,10 @@
 namespace n5::cp210x::usb {
 namespace {
 
-constexpr Byte kStringDescriptorType = 0x03;
-
-Word WordAt(std::span<const Byte> bytes, std::size_t at) { return static_cast<Word>(bytes[at] | (bytes[at + 1] << 8)); }
-
-void PutWord(std::span<Byte> bytes, std::size_t at, Word value) {
-  bytes[at] = static_cast<Byte>(value & 0xFF);
-  bytes[at + 1] = static_cast<Byte>(value >> 8);
-}
-
-std::string Offset(std::size_t at) { return "byte 0x" + FormatHexLower(static_cast<std::uint32_t>(at), 3); }
-
-// The descriptor in the slot, or nothing when the slot holds no well-formed one.
 std::vector<Byte> StoredString(std::span<const Byte> configuration, const StringSlot& slot) {
-  if (slot.at == kAbsent || slot.at + 2 > configuration.size()) return {};
-  const std::size_t length = configuration[slot.at];
-  if (length < 2 || length % 2 != 0 || length > slot.room || slot.at + length > configuration.size() ||
-      configuration[slot.at + 1] != kStringDescriptorType)
-    return {};
-  const auto bytes = configuration.subspan(slot.at, length);
-  return {bytes.begin(), bytes.end()};
+  if (slot.at == kAbsent || slot.at >= configuration.size()) return {};
+  const auto descriptor = StringDescriptorAt(configuration.subspan(slot.at), slot.room);
+  return {descriptor.begin(), descriptor.end()};
 }
 
 void PutString(std::span<Byte> configuration, const StringSlot& slot, std::u16string_view text) {
@@ -37,12 +21,20 @@ void PutString(std::span<Byte> configuration, const StringSlot& slot, std::u16st
 
 }  // namespace
 
+std::string OffsetText(std::size_t offset) { return "byte 0x" + FormatHexLower(static_cast<std::uint32_t>(offset), 3); }
+
+LockState LockStateOf(const ConfigurationLayout& layout, Byte lock) {
+  if (lock == layout.writable) return LockState::Unlocked;
+  if (layout.locked && lock == *layout.locked) return LockState::Locked;
+  return LockState::Unrecognised;
+}
+
 StoredIdentity IdentityIn(const ConfigurationLayout& layout, std::span<const Byte> configuration) {
   StoredIdentity identity;
   if (configuration.size() != layout.size) return identity;
-  identity.vendorId = WordAt(configuration, layout.vendorId);
-  identity.productId = WordAt(configuration, layout.productId);
-  identity.productString = StoredString(configuration, layout.productString);
+  identity.vendorId = ReadWord(configuration, layout.vendorId);
+  identity.productId = ReadWord(configuration, layout.productId);
+  identity.productText = StoredString(configuration, layout.productText);
   identity.serialNumber = StoredString(configuration, layout.serialNumber);
   identity.factorySerial = layout.factorySerialFlag != kAbsent && configuration[layout.factorySerialFlag] != 0;
   return identity;
@@ -52,40 +44,16 @@ std::string CheckConfiguration(const ConfigurationLayout& layout, std::span<cons
   if (configuration.size() != layout.size)
     return "the configuration has " + std::to_string(configuration.size()) + " bytes, not " +
            std::to_string(layout.size);
-  if (layout.sizeField != kAbsent && WordAt(configuration, layout.sizeField) != layout.size)
-    return "the configuration block gives its own size as " + std::to_string(WordAt(configuration, layout.sizeField)) +
-           " bytes, not " + std::to_string(layout.size);
+  if (layout.sizeField != kAbsent && ReadWord(configuration, layout.sizeField) != layout.size)
+    return "the configuration block gives its own size as " +
+           std::to_string(ReadWord(configuration, layout.sizeField)) + " bytes, not " + std::to_string(layout.size);
   if (layout.checksum != kAbsent && !BlockChecksumValid(configuration.first(layout.checksum + 2)))
     return "the configuration block fails its checksum";
-  return {};
-}
-
-std::string CheckAgainstLive(const PartInfo& part, std::span<const Byte> configuration, const LiveFacts& live) {
-  if (part.layout == nullptr) return "no public source gives the layout of a " + std::string(part.name) + "'s memory";
-  const ConfigurationLayout& layout = *part.layout;
-  if (std::string problem = CheckConfiguration(layout, configuration); !problem.empty()) return problem;
-  if (layout.partNumber != kAbsent && configuration[layout.partNumber] != live.partNumber)
-    return "its memory names part " + PartName(configuration[layout.partNumber]) + " (" + Offset(layout.partNumber) +
-           "), but it answers as a " + PartName(live.partNumber);
-  if (live.lockByte && configuration[layout.lock] != *live.lockByte)
-    return "the lock byte in its memory (" + Offset(layout.lock) + ") is " +
-           FormatHexLower(configuration[layout.lock], 2) + ", but it answers " + FormatHexLower(*live.lockByte, 2);
-  if (part.number == 0x02 && live.partNumberAnswer == 1)
-    return "it answers a two-byte part number request with one byte, as CP2102 clones do";
-  const StoredIdentity stored = IdentityIn(layout, configuration);
-  const LiveDescriptors& shown = live.descriptors;
-  if (stored.productString.empty())
-    return "its memory holds no well-formed product text at " + Offset(layout.productString.at);
-  if (!stored.factorySerial && stored.serialNumber.empty())
-    return "its memory holds no well-formed serial number at " + Offset(layout.serialNumber.at);
-  if (stored.vendorId != shown.VendorId() || stored.productId != shown.ProductId())
-    return "its memory gives the ids " + FormatHexLower(stored.vendorId, 4) + ":" +
-           FormatHexLower(stored.productId, 4) + ", but it shows " + FormatHexLower(shown.VendorId(), 4) + ":" +
-           FormatHexLower(shown.ProductId(), 4);
-  if (stored.productString != shown.product)
-    return "the product text in its memory (" + Offset(layout.productString.at) + ") is not the one it serves";
-  if (!stored.factorySerial && stored.serialNumber != shown.serialNumber)
-    return "the serial number in its memory (" + Offset(layout.serialNumber.at) + ") is not the one it serves";
+  for (const FixedByte& fixed : layout.fixed)
+    if (fixed.at != kAbsent && configuration[fixed.at] != fixed.value)
+      return "its " + std::string(fixed.what) + " (" + OffsetText(fixed.at) + ") is " +
+             FormatHexLower(configuration[fixed.at], 2) + ", not " + FormatHexLower(fixed.value, 2) +
+             " as in every public layout: an unknown format";
   return {};
 }
 
@@ -93,9 +61,8 @@ std::vector<Byte> ApplyChange(const ConfigurationLayout& layout, std::span<const
                               const IdentityChange& change) {
   std::vector<Byte> planned(configuration.begin(), configuration.end());
   if (planned.size() != layout.size) return planned;
-  if (change.vendorId) PutWord(planned, layout.vendorId, *change.vendorId);
-  if (change.productId) PutWord(planned, layout.productId, *change.productId);
-  if (change.productString) PutString(planned, layout.productString, *change.productString);
+  if (change.productId) WriteWord(planned, layout.productId, *change.productId);
+  if (change.productText) PutString(planned, layout.productText, *change.productText);
   if (change.serialNumber) {
     PutString(planned, layout.serialNumber, *change.serialNumber);
     if (layout.factorySerialFlag != kAbsent) planned[layout.factorySerialFlag] = 0;
@@ -104,27 +71,18 @@ std::vector<Byte> ApplyChange(const ConfigurationLayout& layout, std::span<const
   return planned;
 }
 
-std::vector<ByteRange> Slack(const PartInfo& part, std::span<const Byte> planned, const IdentityChange& change) {
-  std::vector<ByteRange> slack;
-  if (part.style != WriteStyle::PerField || part.layout == nullptr || planned.size() != part.layout->size) return slack;
-  const auto behind = [&](const StringSlot& slot) {
-    slack.push_back({slot.at + std::min<std::size_t>(planned[slot.at], slot.room), slot.at + slot.room});
-  };
-  if (change.productString) behind(part.layout->productString);
-  if (change.serialNumber) behind(part.layout->serialNumber);
-  return slack;
-}
-
 std::string_view PlaceName(const ConfigurationLayout& layout, std::size_t offset) {
   const auto in = [&](std::size_t at, std::size_t size) { return at != kAbsent && offset >= at && offset < at + size; };
   if (in(layout.vendorId, 2)) return "vendor id";
   if (in(layout.productId, 2)) return "product id";
-  if (in(layout.productString.at, layout.productString.room)) return "product text";
+  if (in(layout.productText.at, layout.productText.room)) return "product text";
   if (in(layout.serialNumber.at, layout.serialNumber.room)) return "serial number";
   if (in(layout.factorySerialFlag, 1)) return "factory serial number flag";
   if (in(layout.partNumber, 1)) return "part number";
   if (in(layout.lock, 1)) return "lock";
   if (in(layout.checksum, 2)) return "checksum";
+  for (const FixedByte& fixed : layout.fixed)
+    if (in(fixed.at, 1)) return fixed.what;
   return {};
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 // The CP210x configuration protocol as it travels over the USB: the vendor
-// requests, the parts and what is known of each, string descriptors, and the
-// checksum of the CP2102N's configuration block. Every number here is a
-// published fact; the README names the public source of each.
-// Platform-free: the libusb transport sends what this file builds.
-#include "cp210x/EntryPoints.h"
+// requests and the writes they carry, the lock values, the checksum of the
+// CP2102N's configuration block, and the change an update makes. Every number
+// here is a published fact; the README names the public source of each.
+// Platform-free: the libusb layer sends what this file builds.
+#include "cp210x/BridgeConfig.h"
+#include "cp210x/usb/UsbDescriptors.h"
 
-#include <array>
-#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,8 +14,6 @@
 #include <vector>
 
 namespace n5::cp210x::usb {
-
-struct ConfigurationLayout;
 
 inline constexpr Word kSiliconLabsVendorId = 0x10C4;
 
@@ -39,62 +36,15 @@ inline constexpr Word kReadPartNumber = 0x370B;
 inline constexpr Word kReadBlock = 0x000E;
 inline constexpr Word kWriteBlock = 0x370F;
 
-inline constexpr std::size_t kDeviceDescriptorSize = 18;
-inline constexpr std::size_t kMaxStringDescriptorSize = 255;
-
-using DeviceDescriptorBytes = std::array<Byte, kDeviceDescriptorSize>;
-
-enum class WriteStyle {
-  PerField,  // one vendor request per field
-  Block,     // the whole configuration block, read, changed and written back
-};
-
-enum class PartSupport {
-  Writable,
-  // Its configuration memory can be written once only: a second write fails
-  // half-way or leaves a mix, so nothing here writes it.
-  OneTimeProgrammable,
-  // No public source gives the layout of its configuration, so a backup could
-  // be neither checked nor compared: nothing here writes it.
-  UnpublishedLayout,
-};
-
-struct PartInfo {
-  Byte number = 0;
-  std::string_view name;
-  PartSupport support = PartSupport::Writable;
-  WriteStyle style = WriteStyle::PerField;
-  // Bytes of the whole-configuration read (kReadConfiguration or kReadBlock).
-  std::size_t configurationSize = 0;
-  // Where the configuration keeps each value; null unless the part is writable.
-  const ConfigurationLayout* layout = nullptr;
-
-  bool Writable() const { return support == PartSupport::Writable && layout != nullptr; }
-};
-
-// Only the parts whose protocol this library speaks; any other part number is unknown.
-const PartInfo* FindPart(Byte partNumber);
-// "CP2102", or "unknown part 0x42".
-std::string PartName(Byte partNumber);
-
-enum class LockState { Unlocked, Locked, Unrecognised };
-
-// The CP2102 and CP2103 answer request 0x370A with their lock byte; the
-// CP2102N keeps a byte in its block saying whether the block may be written.
+// The lock byte of a CP2102 or CP2103 EEPROM, as request 0x370A answers it.
 inline constexpr Byte kLockByteUnlocked = 0xFF;
 inline constexpr Byte kLockByteLocked = 0xF0;
+// The CP2102N block's configuration-update byte: ff in the factory default
+// block. No public source gives its value once the block takes no more writes.
 inline constexpr Byte kConfigUpdateEnabled = 0xFF;
-inline constexpr Byte kConfigUpdateDisabled = 0x00;
-LockState LockStateOf(const PartInfo& part, Byte lockByte);
 
-bool IsWritableProductId(Word productId);
-
-// USB string descriptors: bLength = 2 + 2n, type 3, n UTF-16LE code units.
-inline constexpr std::size_t kMaxProductStringUnits = 126;
-inline constexpr std::size_t kMaxSerialNumberUnits = 63;
-std::vector<Byte> StringDescriptor(std::u16string_view text);
-// nullopt unless the bytes are exactly one well-formed string descriptor.
-std::optional<std::u16string> TextOfStringDescriptor(std::span<const Byte> descriptor);
+// Neither 0000 nor ffff, which no vendor or product id may be.
+bool IsWritableId(Word id);
 
 // The CP2102N's Fletcher-16 as the public implementations compute it: both
 // sums start at 0xFF and fold their carries back in, so a sum that is 0
@@ -104,26 +54,29 @@ Word Cp2102nChecksum(std::span<const Byte> data);
 bool BlockChecksumValid(std::span<const Byte> block);
 void SealBlock(std::span<Byte> block);
 
-// What the bridge serves now, taken from its descriptors.
-struct LiveDescriptors {
-  DeviceDescriptorBytes device{};
-  std::vector<Byte> product;  // empty when the bridge has no such string
-  std::vector<Byte> serialNumber;
-
-  Word VendorId() const { return static_cast<Word>(device[8] | (device[9] << 8)); }
-  Word ProductId() const { return static_cast<Word>(device[10] | (device[11] << 8)); }
-};
-
+// The values an update changes; the vendor id is never among them.
 struct IdentityChange {
-  std::optional<Word> vendorId;
   std::optional<Word> productId;
-  std::optional<std::u16string> productString;
+  std::optional<std::u16string> productText;
   std::optional<std::u16string> serialNumber;
 
-  bool Empty() const { return !vendorId && !productId && !productString && !serialNumber; }
+  bool Empty() const { return !productId && !productText && !serialNumber; }
 };
 
-// Checks a change before anything is sent: values the bridge can hold.
+// Values the bridge can hold, or why not; checked before anything is sent.
 std::string CheckChange(const IdentityChange& change);
+
+// One configuration write as it goes over the USB: a vendor request out.
+struct ConfigurationWrite {
+  std::string_view what;  // "the product id", for messages
+  Word request = 0;       // wValue
+  Word index = 0;         // wIndex
+  std::vector<Byte> data;
+};
+
+ConfigurationWrite ProductIdWrite(Word productId);
+ConfigurationWrite SerialNumberWrite(std::u16string_view serialNumber);
+ConfigurationWrite ProductTextWrite(std::u16string_view productText);
+ConfigurationWrite BlockWrite(std::span<const Byte> block);
 
 }  // namespace n5::cp210x::usb

@@ -1,8 +1,5 @@
 #include "cp210x/usb/UsbBridge.h"
 
-#include "cp210x/TextCodecs.h"
-#include "cp210x/usb/ConfigurationLayout.h"
-
 #include <libusb.h>
 
 #include <algorithm>
@@ -54,25 +51,13 @@ UsbResult Failure(int code) {
 
 UsbResult Problem(UsbError error, std::string detail) { return UsbResult{error, std::move(detail)}; }
 
-DeviceDescriptorBytes DescriptorBytes(const libusb_device_descriptor& d) {
-  return {d.bLength,
-          d.bDescriptorType,
-          static_cast<Byte>(d.bcdUSB & 0xFF),
-          static_cast<Byte>(d.bcdUSB >> 8),
-          d.bDeviceClass,
-          d.bDeviceSubClass,
-          d.bDeviceProtocol,
-          d.bMaxPacketSize0,
-          static_cast<Byte>(d.idVendor & 0xFF),
-          static_cast<Byte>(d.idVendor >> 8),
-          static_cast<Byte>(d.idProduct & 0xFF),
-          static_cast<Byte>(d.idProduct >> 8),
-          static_cast<Byte>(d.bcdDevice & 0xFF),
-          static_cast<Byte>(d.bcdDevice >> 8),
-          d.iManufacturer,
-          d.iProduct,
-          d.iSerialNumber,
-          d.bNumConfigurations};
+DeviceDescriptor DescriptorOf(const libusb_device_descriptor& d) {
+  return DeviceDescriptor({d.bLength, d.bDescriptorType, static_cast<Byte>(d.bcdUSB & 0xFF),
+                           static_cast<Byte>(d.bcdUSB >> 8), d.bDeviceClass, d.bDeviceSubClass, d.bDeviceProtocol,
+                           d.bMaxPacketSize0, static_cast<Byte>(d.idVendor & 0xFF), static_cast<Byte>(d.idVendor >> 8),
+                           static_cast<Byte>(d.idProduct & 0xFF), static_cast<Byte>(d.idProduct >> 8),
+                           static_cast<Byte>(d.bcdDevice & 0xFF), static_cast<Byte>(d.bcdDevice >> 8), d.iManufacturer,
+                           d.iProduct, d.iSerialNumber, d.bNumConfigurations});
 }
 
 // A device whose configuration cannot be read counts as a bridge: better one
@@ -119,11 +104,7 @@ bool Describe(libusb_device* device, BridgeEntry& entry) {
   Byte ports[kMaxPortDepth] = {};
   const int depth = libusb_get_port_numbers(device, ports, kMaxPortDepth);
   entry.location.ports.assign(ports, ports + std::max(depth, 0));
-  entry.deviceDescriptor = DescriptorBytes(descriptor);
-  entry.vendorId = descriptor.idVendor;
-  entry.productId = descriptor.idProduct;
-  entry.productIndex = descriptor.iProduct;
-  entry.serialNumberIndex = descriptor.iSerialNumber;
+  entry.descriptor = DescriptorOf(descriptor);
   return true;
 }
 
@@ -152,7 +133,6 @@ std::string UsbResult::Text() const {
     case UsbError::Stall:
       return "the bridge refused the request (" + detail + ")";
     case UsbError::Short:
-    case UsbError::Refused:
       return detail;
     case UsbError::Io:
       return "USB input/output error (" + detail + ")";
@@ -208,7 +188,7 @@ UsbResult UsbContext::Open(const BridgeEntry& entry, std::unique_ptr<UsbBridge>&
   for (libusb_device* device : list.Devices()) {
     BridgeEntry now;
     if (!Describe(device, now) || now.location.bus != entry.location.bus ||
-        now.location.address != entry.location.address || now.deviceDescriptor != entry.deviceDescriptor)
+        now.location.address != entry.location.address || now.descriptor != entry.descriptor)
       continue;
     libusb_device_handle* handle = nullptr;
     const int status = libusb_open(device, &handle);
@@ -271,11 +251,11 @@ UsbResult UsbBridge::In(Word value, std::span<Byte> data, std::size_t& received)
   return {};
 }
 
-UsbResult UsbBridge::Out(Word value, Word index, std::span<const Byte> data) {
+UsbResult UsbBridge::Write(const ConfigurationWrite& write) {
   // libusb takes a non-const buffer for both directions; an OUT transfer only reads it.
-  std::vector<Byte> copy(data.begin(), data.end());
-  const int count = libusb_control_transfer(handle_, kVendorOut, kConfigRequest, value, index, copy.data(),
-                                            static_cast<std::uint16_t>(copy.size()), kWriteTimeoutMs);
+  std::vector<Byte> copy = write.data;
+  const int count = libusb_control_transfer(handle_, kVendorOut, kConfigRequest, write.request, write.index,
+                                            copy.data(), static_cast<std::uint16_t>(copy.size()), kWriteTimeoutMs);
   if (count < 0) return Failure(count);
   if (static_cast<std::size_t>(count) != copy.size())
     return Problem(UsbError::Short,
@@ -306,21 +286,6 @@ UsbResult UsbBridge::ReadLockByte(Byte& lockByte) {
   return {};
 }
 
-UsbResult UsbBridge::ReadLockState(const PartInfo& part, LockState& state) {
-  Byte lockByte = 0;
-  if (part.style == WriteStyle::Block && part.layout != nullptr) {
-    std::vector<Byte> block;
-    if (UsbResult r = ReadConfiguration(part, block); !r.Ok()) return r;
-    if (std::string problem = CheckConfiguration(*part.layout, block); !problem.empty())
-      return Problem(UsbError::Other, problem);
-    lockByte = block[part.layout->lock];
-  } else if (UsbResult r = ReadLockByte(lockByte); !r.Ok()) {
-    return r;
-  }
-  state = LockStateOf(part, lockByte);
-  return {};
-}
-
 UsbResult UsbBridge::ReadConfiguration(const PartInfo& part, std::vector<Byte>& configuration) {
   configuration.assign(part.configurationSize, 0);
   std::size_t received = 0;
@@ -347,61 +312,26 @@ UsbResult UsbBridge::ReadStringDescriptor(Byte index, std::vector<Byte>& descrip
       libusb_get_string_descriptor(handle_, index, languageId_, data.data(), static_cast<int>(data.size()));
   if (count < 0) return Failure(count);
   const auto received = std::span<const Byte>(data).first(static_cast<std::size_t>(count));
-  if (received.empty() || received[0] > received.size() || !TextOfStringDescriptor(received.first(received[0])))
+  const auto found = StringDescriptorAt(received, received.size());
+  if (found.empty())
     return Problem(UsbError::Other, "the bridge sent a malformed string descriptor " + std::to_string(index));
-  descriptor.assign(received.begin(), received.begin() + received[0]);
+  descriptor.assign(found.begin(), found.end());
   return {};
 }
 
 UsbResult UsbBridge::ReadLiveDescriptors(LiveDescriptors& live) {
-  live.device = entry_.deviceDescriptor;
-  if (UsbResult r = ReadStringDescriptor(entry_.productIndex, live.product); !r.Ok()) return r;
-  return ReadStringDescriptor(entry_.serialNumberIndex, live.serialNumber);
+  live.device = entry_.descriptor;
+  if (UsbResult r = ReadStringDescriptor(entry_.descriptor.ProductIndex(), live.product); !r.Ok()) return r;
+  return ReadStringDescriptor(entry_.descriptor.SerialNumberIndex(), live.serialNumber);
 }
 
-UsbResult UsbBridge::WriteIdentity(const PartInfo& part, const IdentityChange& change) {
-  if (!part.Writable()) return Problem(UsbError::Refused, "this library does not write a " + std::string(part.name));
-  if (std::string problem = CheckChange(change); !problem.empty()) return Problem(UsbError::Refused, problem);
-  // The part decides the requests: it must still be the part the caller named.
-  Byte partNumber = 0;
-  if (UsbResult r = ReadPartNumber(partNumber); !r.Ok()) return r;
-  if (partNumber != part.number)
-    return Problem(UsbError::Refused, "the bridge is a " + PartName(partNumber) + ", not a " + std::string(part.name));
-  if (part.style == WriteStyle::Block) {
-    std::vector<Byte> block;
-    if (UsbResult r = ReadConfiguration(part, block); !r.Ok()) return r;
-    if (std::string problem = CheckConfiguration(*part.layout, block); !problem.empty())
-      return Problem(UsbError::Refused, problem);
-    return WriteBlock(part, ApplyChange(*part.layout, block, change));
-  }
-  if (change.vendorId)
-    if (UsbResult r = Out(kWriteVendorId, *change.vendorId, {}); !r.Ok()) return r;
-  if (change.productId)
-    if (UsbResult r = Out(kWriteProductId, *change.productId, {}); !r.Ok()) return r;
-  if (change.serialNumber)
-    if (UsbResult r = Out(kWriteSerialNumber, 0, StringDescriptor(*change.serialNumber)); !r.Ok()) return r;
-  if (change.productString)
-    if (UsbResult r = Out(kWriteProductString, 0, StringDescriptor(*change.productString)); !r.Ok()) return r;
-  return {};
-}
-
-UsbResult UsbBridge::WriteBlock(const PartInfo& part, std::span<const Byte> block) {
-  if (part.style != WriteStyle::Block || !part.Writable() || !CheckConfiguration(*part.layout, block).empty())
-    return Problem(UsbError::Refused, "not a sound configuration block of a " + std::string(part.name));
-  // Whether the bridge is locked now its callers have read already; the new block must not lock it.
-  if (LockStateOf(part, block[part.layout->lock]) != LockState::Unlocked)
-    return Problem(UsbError::Refused, "the new configuration block would lock the bridge");
-  if (UsbResult r = Out(kWriteBlock, 0, block); !r.Ok()) return r;
-  std::vector<Byte> stored;
-  if (UsbResult r = ReadConfiguration(part, stored); !r.Ok()) return r;
-  if (!std::equal(stored.begin(), stored.end(), block.begin(), block.end()))
-    return Problem(UsbError::Other, "the configuration block read back differs from the one written");
-  return {};
-}
-
-UsbResult UsbBridge::Reset() {
+ResetOutcome UsbBridge::Reset(UsbResult& failure) {
   const int status = libusb_reset_device(handle_);
-  return status == LIBUSB_SUCCESS ? UsbResult{} : Failure(status);
+  failure = {};
+  if (status == LIBUSB_SUCCESS) return ResetOutcome::Kept;
+  failure = Failure(status);
+  return failure.error == UsbError::NoDevice || failure.error == UsbError::NotFound ? ResetOutcome::Reenumerating
+                                                                                    : ResetOutcome::Failed;
 }
 
 }  // namespace n5::cp210x::usb

@@ -1,13 +1,15 @@
 #pragma once
 // CP210x bridges on the USB through libusb-1.0 (Linux, macOS). A context lists
 // the bridges from their cached descriptors without opening them and watches
-// devices arrive and leave; an open bridge sends the configuration requests of
-// Cp210xProtocol.h.
+// devices arrive and leave; an open bridge sends the requests of
+// Cp210xProtocol.h and says how each went. It decides nothing: what may be
+// written, and whether it was, its callers check.
 //
 // A "bridge" here is a device of the chip vendor (0x10C4) with a
 // vendor-specific interface: every such device is counted, so that a program
 // that must find exactly one never overlooks a second.
 #include "cp210x/usb/Cp210xProtocol.h"
+#include "cp210x/usb/Parts.h"
 
 #include <chrono>
 #include <cstdint>
@@ -31,7 +33,6 @@ enum class UsbError {
   Stall,  // the bridge refused the request
   Short,  // fewer bytes than the request needs
   Io,
-  Refused,  // not sent: the part or the value is not one this library writes
   Other,
 };
 
@@ -55,12 +56,15 @@ struct BridgeLocation {
 
 struct BridgeEntry {
   BridgeLocation location;
-  DeviceDescriptorBytes deviceDescriptor{};
-  Word vendorId = 0;
-  Word productId = 0;
-  Byte productIndex = 0;
-  Byte serialNumberIndex = 0;
+  DeviceDescriptor descriptor;  // as the system cached it when it listed the device
+
+  Word VendorId() const { return descriptor.VendorId(); }
+  Word ProductId() const { return descriptor.ProductId(); }
 };
+
+// What a port reset did: the bridge re-enumerates with new descriptors
+// (libusb then says it has gone), stays the same device, or was not reset.
+enum class ResetOutcome { Reenumerating, Kept, Failed };
 
 class UsbBridge;
 class UsbChangeWatch;
@@ -130,36 +134,23 @@ class UsbBridge {
 
   const BridgeEntry& Entry() const { return entry_; }
 
+  // The part number request with room for one byte, and with room for two as
+  // the Linux kernel's driver sends it to a CP2102: how many bytes came back.
   UsbResult ReadPartNumber(Byte& partNumber);
-  // The part number request with room for two bytes, as the Linux kernel's
-  // driver sends it to a CP2102: how many bytes came back.
   UsbResult ReadPartNumberAnswerSize(std::size_t& received);
-  // The CP2102 and CP2103 answer it; no public source shows a CP2102N doing so.
   UsbResult ReadLockByte(Byte& lockByte);
-  // Locked or not, where the part keeps it: the lock byte, or the CP2102N's block.
-  UsbResult ReadLockState(const PartInfo& part, LockState& state);
   // The whole configuration as the part's read gives it: exactly part.configurationSize bytes.
   UsbResult ReadConfiguration(const PartInfo& part, std::vector<Byte>& configuration);
-  // The raw string descriptor at index in the bridge's first language; empty for index 0.
-  UsbResult ReadStringDescriptor(Byte index, std::vector<Byte>& descriptor);
+  // The device descriptor as listed, and the product and serial number strings it names.
   UsbResult ReadLiveDescriptors(LiveDescriptors& live);
-
-  // Writes in the part's style, each value in its published place; refuses a
-  // part that is not writable, a locked block and a change the bridge cannot
-  // hold before sending anything.
-  UsbResult WriteIdentity(const PartInfo& part, const IdentityChange& change);
-  // Block parts: the whole block, which must be sound and leave the bridge
-  // writable; read back to confirm that the bridge stored it. The caller has
-  // found the bridge unlocked.
-  UsbResult WriteBlock(const PartInfo& part, std::span<const Byte> block);
-
-  // A USB port reset; the bridge re-enumerates with its new identity, and this
-  // handle is dead afterwards. NoDevice and NotFound mean it has done so.
-  UsbResult Reset();
+  UsbResult Write(const ConfigurationWrite& write);
+  // A USB port reset. This handle is dead afterwards; failure says why a reset failed.
+  ResetOutcome Reset(UsbResult& failure);
 
  private:
   UsbResult In(Word value, std::span<Byte> data, std::size_t& received);
-  UsbResult Out(Word value, Word index, std::span<const Byte> data);
+  // The raw string descriptor at index in the bridge's first language; empty for index 0.
+  UsbResult ReadStringDescriptor(Byte index, std::vector<Byte>& descriptor);
 
   libusb_device_handle* handle_;
   BridgeEntry entry_;

@@ -64,7 +64,8 @@ void ConfigfsGadget::Write(const std::filesystem::path& file, const std::string&
   std::ofstream out(file);
   out << value << "\n";
   out.flush();
-  if (!out) throw std::runtime_error("the kernel refused " + value + " for " + file.string() + ": " + std::strerror(errno));
+  if (!out)
+    throw std::runtime_error("the kernel refused " + value + " for " + file.string() + ": " + std::strerror(errno));
 }
 
 void ConfigfsGadget::SetIdentity(const DeviceIdentity& identity) {

@@ -30,7 +30,7 @@ void Append(std::vector<std::uint8_t>& out, const T& value) {
 // One interface, class ff, with bulk IN 1 and bulk OUT 1: what the Linux
 // kernel's cp210x driver expects of a single-port bridge.
 std::vector<std::uint8_t> Descriptors() {
-  usb_interface_descriptor interface{};
+  usb_interface_descriptor interface {};
   interface.bLength = USB_DT_INTERFACE_SIZE;
   interface.bDescriptorType = USB_DT_INTERFACE;
   interface.bNumEndpoints = 2;
@@ -116,10 +116,10 @@ bool FunctionFs::Receive(std::span<std::uint8_t> data) {
 void FunctionFs::Stall(const usb_ctrlrequest& request) {
   // FunctionFS stalls a request when ep0 is used against its direction.
   std::uint8_t none = 0;
-  if ((request.bRequestType & USB_DIR_IN) != 0)
-    [[maybe_unused]] const ssize_t r = ::read(ep0_, &none, 0);
-  else
-    [[maybe_unused]] const ssize_t w = ::write(ep0_, &none, 0);
+  if ((request.bRequestType & USB_DIR_IN) != 0) [[maybe_unused]]
+    const ssize_t r = ::read(ep0_, &none, 0);
+  else [[maybe_unused]]
+    const ssize_t w = ::write(ep0_, &none, 0);
 }
 
 }  // namespace n5::cp210x::usb::gadget

@@ -65,8 +65,8 @@ std::string Text(const EmulatedBridge& bridge, Byte index) {
   unsigned char data[kMaxStringDescriptorSize] = {};
   const int count = emulated::StringRequest(bridge, static_cast<Word>(0x0300 | index), data, sizeof data);
   if (count < 2) return {};
-  return Utf8FromText(TextOfStringDescriptor(std::span<const Byte>(data, static_cast<std::size_t>(count)))
-                          .value_or(u""));
+  return Utf8FromText(
+      TextOfStringDescriptor(std::span<const Byte>(data, static_cast<std::size_t>(count))).value_or(u""));
 }
 
 DeviceIdentity IdentityOf(const EmulatedBridge& bridge) {
@@ -261,8 +261,8 @@ int main(int argc, char** argv) {
   std::string error;
   auto bridges = emulated::LoadState(options->state, error);
   if (!bridges || bridges->size() != 1) {
-    std::cerr << "n5-bridge-gadget: " << options->state << ": "
-              << (bridges ? "expected one [bridge] section" : error) << "\n";
+    std::cerr << "n5-bridge-gadget: " << options->state << ": " << (bridges ? "expected one [bridge] section" : error)
+              << "\n";
     return 2;
   }
   sigset_t set;

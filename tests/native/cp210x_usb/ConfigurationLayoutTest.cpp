@@ -1,6 +1,7 @@
 // The program's layouts held against the emulator's, which spells the public
 // offsets on its own: a value read or written in the wrong place shows here.
 #include "cp210x/usb/ConfigurationLayout.h"
+#include "cp210x/usb/Parts.h"
 
 #include "EmulatedBridge.h"
 #include "N5Change.h"
@@ -22,7 +23,7 @@ LiveFacts FactsOf(const EmulatedBridge& bridge) {
   facts.partNumber = bridge.partNumber;
   if (bridge.IsEepromPart()) facts.lockByte = bridge.memory[emulated::kEepromLock];
   facts.partNumberAnswer = 2;
-  facts.descriptors = {bridge.DeviceDescriptor(), StringDescriptor(bridge.product),
+  facts.descriptors = {DeviceDescriptor(bridge.DeviceDescriptor()), StringDescriptor(bridge.product),
                        StringDescriptor(bridge.serialNumber)};
   return facts;
 }
@@ -35,7 +36,7 @@ TEST(ConfigurationLayout, ReadsTheIdentityWhereThePublicLayoutsKeepIt) {
     const StoredIdentity stored = IdentityIn(*part.layout, bridge.memory);
     EXPECT_EQ(stored.vendorId, 0x10C4) << part.name;
     EXPECT_EQ(stored.productId, 0xEA62) << part.name;
-    EXPECT_EQ(stored.productString, StringDescriptor(u"Tidewiser dive link")) << part.name;
+    EXPECT_EQ(stored.productText, StringDescriptor(u"Tidewiser dive link")) << part.name;
     EXPECT_EQ(stored.serialNumber, StringDescriptor(u"A7-3391")) << part.name;
     EXPECT_FALSE(stored.factorySerial);
     EXPECT_EQ(CheckAgainstLive(part, bridge.memory, FactsOf(bridge)), "") << part.name;
@@ -94,7 +95,13 @@ TEST(ConfigurationLayout, AMemoryThatDisagreesWithTheLiveBridgeIsNamed) {
        "names part CP2103 (byte 0x1ff)"},
       {"lock byte", 0x02, [](auto&, auto& f) { f.lockByte = 0xF0; }, "lock byte in its memory (byte 0x3ff)"},
       {"vendor id", 0x03, [](auto& b, auto&) { b.memory[emulated::kEepromVendorId] = 0xC5; }, "10c5:ea60"},
-      {"product id", 0x20, [](auto&, auto& f) { f.descriptors.device[10] = 0x62; }, "shows 10c4:ea62"},
+      {"product id", 0x20,
+       [](auto&, auto& f) {
+         DeviceDescriptorBytes bytes = f.descriptors.device.Bytes();
+         bytes[DeviceDescriptor::kProductId] = 0x62;
+         f.descriptors.device = DeviceDescriptor(bytes);
+       },
+       "shows 10c4:ea62"},
       {"product text", 0x02, [](auto&, auto& f) { f.descriptors.product = StringDescriptor(u"Other"); },
        "product text in its memory (byte 0x208)"},
       {"serial number", 0x21, [](auto&, auto& f) { f.descriptors.serialNumber = StringDescriptor(u"9"); },
@@ -102,9 +109,6 @@ TEST(ConfigurationLayout, AMemoryThatDisagreesWithTheLiveBridgeIsNamed) {
       {"no text in slot", 0x02, [](auto& b, auto&) { b.memory[emulated::kEepromProduct + 1] = 0x00; },
        "no well-formed product text"},
       {"clone", 0x02, [](auto&, auto& f) { f.partNumberAnswer = 1; }, "CP2102 clones"},
-      {"block size field", 0x22, [](auto& b, auto&) { b.memory[0] = 0xA7, emulated::SealEmulatedBlock(b.memory); },
-       "its own size as 679"},
-      {"block checksum", 0x22, [](auto& b, auto&) { b.memory[300] ^= 1; }, "fails its checksum"},
       {"short", 0x02, [](auto& b, auto&) { b.memory.resize(512); }, "512 bytes, not 1024"},
   };
   for (const Case& c : cases) {
@@ -114,6 +118,37 @@ TEST(ConfigurationLayout, AMemoryThatDisagreesWithTheLiveBridgeIsNamed) {
     EXPECT_THAT(CheckAgainstLive(*FindPart(c.part), bridge.memory, facts), HasSubstr(std::string(c.reason))) << c.name;
   }
   EXPECT_THAT(CheckAgainstLive(*FindPart(0x01), std::vector<Byte>(512), {}), HasSubstr("no public source"));
+}
+
+// What the public sources agree a CP2102N block holds: a block that holds
+// something else is of a format this program does not know.
+TEST(ConfigurationLayout, ABlockOfAnUnknownFormatIsUnsound) {
+  struct Case {
+    std::string_view name;
+    std::function<void(EmulatedBridge&)> spoil;
+    std::string_view reason;
+  };
+  const auto at = [](std::size_t offset, Byte value) {
+    return [=](EmulatedBridge& b) { b.memory[offset] = value, emulated::SealEmulatedBlock(b.memory); };
+  };
+  const Case cases[] = {
+      {"size field", at(0, 0xA7), "its own size as 679"},
+      {"checksum", [](EmulatedBridge& b) { b.memory[300] ^= 1; }, "fails its checksum"},
+      {"version", at(2, 0x02), "format version (byte 0x002) is 02, not 01"},
+      {"before the manufacturer text", at(59, 0x01), "byte before the manufacturer text (byte 0x03b) is 01"},
+      {"before the product text", at(190, 0x01), "byte before the product text (byte 0x0be) is 01"},
+  };
+  for (const Case& c : cases) {
+    EmulatedBridge bridge = MakeBridge(0x22, 0xEA60, u"A1", u"Dive link");
+    ASSERT_EQ(CheckConfiguration(kCp2102nLayout, bridge.memory), "");
+    c.spoil(bridge);
+    EXPECT_THAT(CheckConfiguration(kCp2102nLayout, bridge.memory), HasSubstr(std::string(c.reason))) << c.name;
+  }
+  // A change leaves them as they are, the longest product text included.
+  IdentityChange longest;
+  longest.productText = std::u16string(kMaxProductStringLength, u'x');
+  const std::vector<Byte> planned = ApplyChange(kCp2102nLayout, MakeBridge(0x20, 0xEA60, u"1", u"x").memory, longest);
+  EXPECT_EQ(CheckConfiguration(kCp2102nLayout, planned), "");
 }
 
 TEST(ConfigurationLayout, OnlyTheTailBehindAShorterTextWrittenFieldByFieldIsLoose) {

@@ -1,4 +1,5 @@
 #include "cp210x/usb/Cp210xProtocol.h"
+#include "cp210x/usb/Parts.h"
 
 #include "EmulatedBridge.h"
 
@@ -86,10 +87,10 @@ TEST(Cp210xProtocol, PartsAreKnownWithWhatIsPublishedOfThem) {
       {0x03, true, PartSupport::Writable, WriteStyle::PerField, 1024},
       {0x04, true, PartSupport::OneTimeProgrammable, WriteStyle::PerField, 0},
       {0x05, true, PartSupport::OneTimeProgrammable, WriteStyle::PerField, 0},
+      {0x08, true, PartSupport::UnpublishedLayout, WriteStyle::PerField, 0},
       {0x20, true, PartSupport::Writable, WriteStyle::Block, 678},
       {0x22, true, PartSupport::Writable, WriteStyle::Block, 678},
       {0x00, false, {}, {}, 0},
-      {0x08, false, {}, {}, 0},
       {0x09, false, {}, {}, 0},  // the CP2109's number is in no public source
       {0xFF, false, {}, {}, 0},
   };
@@ -103,21 +104,44 @@ TEST(Cp210xProtocol, PartsAreKnownWithWhatIsPublishedOfThem) {
     EXPECT_EQ(part->Writable(), c.support == PartSupport::Writable) << part->name;
   }
   EXPECT_EQ(PartName(0x02), "CP2102");
+  EXPECT_EQ(PartName(0x08), "CP2108");
   EXPECT_EQ(PartName(0x42), "unknown part 0x42");
+  // The kernel's clone rule is the CP2102's alone.
+  EXPECT_EQ(FindPart(0x02)->genuinePartNumberAnswer, 2u);
+  EXPECT_EQ(FindPart(0x03)->genuinePartNumberAnswer, 0u);
 }
 
+// No public source says what a CP2102N's update byte other than ff means.
 TEST(Cp210xProtocol, LockStatesOfTheEepromAndOfTheBlock) {
-  const PartInfo& eeprom = *FindPart(0x02);
-  const PartInfo& block = *FindPart(0x21);
-  EXPECT_EQ(LockStateOf(eeprom, 0xFF), LockState::Unlocked);
-  EXPECT_EQ(LockStateOf(eeprom, 0xF0), LockState::Locked);
-  EXPECT_EQ(LockStateOf(eeprom, 0x00), LockState::Unrecognised);
-  EXPECT_EQ(LockStateOf(block, 0xFF), LockState::Unlocked);
-  EXPECT_EQ(LockStateOf(block, 0x00), LockState::Locked);
-  EXPECT_EQ(LockStateOf(block, 0xF0), LockState::Unrecognised);
-  EXPECT_FALSE(IsWritableProductId(0x0000));
-  EXPECT_FALSE(IsWritableProductId(0xFFFF));
-  EXPECT_TRUE(IsWritableProductId(0xEA61));
+  EXPECT_EQ(LockStateOf(kEepromLayout, 0xFF), LockState::Unlocked);
+  EXPECT_EQ(LockStateOf(kEepromLayout, 0xF0), LockState::Locked);
+  EXPECT_EQ(LockStateOf(kEepromLayout, 0x00), LockState::Unrecognised);
+  EXPECT_EQ(LockStateOf(kCp2102nLayout, 0xFF), LockState::Unlocked);
+  EXPECT_EQ(LockStateOf(kCp2102nLayout, 0x00), LockState::Unrecognised);
+  EXPECT_EQ(LockStateOf(kCp2102nLayout, 0xF0), LockState::Unrecognised);
+  EXPECT_FALSE(IsWritableId(0x0000));
+  EXPECT_FALSE(IsWritableId(0xFFFF));
+  EXPECT_TRUE(IsWritableId(0xEA61));
+}
+
+TEST(Cp210xProtocol, WritesCarryTheirValuesAsTheRequestsTakeThem) {
+  const ConfigurationWrite pid = ProductIdWrite(0xEA61);
+  EXPECT_EQ(pid.request, kWriteProductId);
+  EXPECT_EQ(pid.index, 0xEA61);
+  EXPECT_TRUE(pid.data.empty());
+  const ConfigurationWrite serial = SerialNumberWrite(u"0001");
+  EXPECT_EQ(serial.request, kWriteSerialNumber);
+  EXPECT_EQ(serial.data, StringDescriptor(u"0001"));
+  EXPECT_EQ(ProductTextWrite(u"x").request, kWriteProductString);
+  const std::vector<Byte> block(678, 0x5A);
+  EXPECT_EQ(BlockWrite(block).request, kWriteBlock);
+  EXPECT_EQ(BlockWrite(block).data, block);
+  EXPECT_EQ(CheckChange({.productId = 0xFFFF}), "product id 0000 or ffff is never written");
+  EXPECT_EQ(CheckChange({.productText = std::u16string(kMaxProductStringLength + 1, u'x')}),
+            "the product text is longer than 126 characters or holds control characters");
+  EXPECT_EQ(CheckChange({.serialNumber = u"a\nb"}),
+            "the serial number is longer than 63 characters or holds control characters");
+  EXPECT_EQ(CheckChange({.productId = 0xEA61, .productText = u"N5", .serialNumber = u"0001"}), "");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ inline IdentityChange N5Change() {
   IdentityChange change;
   change.productId = kUpdatedProductId;
   change.serialNumber = std::u16string(kUpdatedSerialNumber);
-  change.productString = kN5ProductText;
+  change.productText = kN5ProductText;
   return change;
 }
 

@@ -22,9 +22,8 @@ Backup BackupOf(const emulated::EmulatedBridge& bridge) {
   backup.partNumber = bridge.partNumber;
   backup.lockByte =
       bridge.IsBlockPart() ? bridge.memory[emulated::kBlockConfigUpdate] : bridge.memory[emulated::kEepromLock];
-  backup.deviceDescriptor = bridge.DeviceDescriptor();
-  backup.serialDescriptor = StringDescriptor(bridge.serialNumber);
-  backup.productDescriptor = StringDescriptor(bridge.product);
+  backup.descriptors = {DeviceDescriptor(bridge.DeviceDescriptor()), StringDescriptor(bridge.product),
+                        StringDescriptor(bridge.serialNumber)};
   backup.configuration = bridge.memory;
   return backup;
 }
@@ -49,10 +48,8 @@ TEST(Backup, RoundTripsBothKindsOfPart) {
     const auto parsed = ParseBackup(FormatBackup(backup), error);
     ASSERT_TRUE(parsed) << error;
     EXPECT_EQ(parsed->configuration, backup.configuration);
-    EXPECT_EQ(parsed->deviceDescriptor, backup.deviceDescriptor);
-    EXPECT_EQ(parsed->SerialNumber(), u"S/N \"7\"");
-    EXPECT_EQ(parsed->ProductText(), u"N5 \u00e9");
-    EXPECT_EQ(parsed->ProductId(), 0xEA60);
+    EXPECT_EQ(parsed->descriptors, backup.descriptors);
+    EXPECT_EQ(parsed->Shown(), (cp210x::Identity{0x10C4, 0xEA60, u"S/N \"7\"", u"N5 \u00e9"}));
     EXPECT_EQ(parsed->saved, backup.saved);
   }
 }
@@ -100,7 +97,7 @@ TEST(Backup, RefusesDamagedOrImplausibleFiles) {
 
 TEST(Backup, TheConfigurationMustHoldTheIdentityTheFileNames) {
   Backup backup = BackupOf(emulated::MakeBridge(0x21, 0xEA60, u"A1", u"N5"));
-  backup.serialDescriptor = StringDescriptor(u"B2");
+  backup.descriptors.serialNumber = StringDescriptor(u"B2");
   std::string error;
   EXPECT_FALSE(ParseBackup(FormatBackup(backup), error));
   EXPECT_NE(error.find("serial number in its memory"), std::string::npos) << error;
@@ -110,7 +107,7 @@ TEST(Backup, TheConfigurationMustHoldTheIdentityTheFileNames) {
   factory.UseFactorySerial();
   const auto parsed = ParseBackup(FormatBackup(BackupOf(factory)), error);
   ASSERT_TRUE(parsed) << error;
-  EXPECT_EQ(parsed->SerialNumber(), factory.factorySerial);
+  EXPECT_EQ(parsed->Shown().serialNumber, factory.factorySerial);
 }
 
 TEST(Backup, FileNamesAreSafeAndNamedBySerialNumberAndTime) {

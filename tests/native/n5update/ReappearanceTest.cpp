@@ -10,6 +10,7 @@
 namespace n5::update {
 namespace {
 
+using cp210x::Identity;
 using cp210x::usb::UsbChangeWatch;
 using cp210x::usb::UsbContext;
 using namespace std::chrono_literals;

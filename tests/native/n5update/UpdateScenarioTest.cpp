@@ -97,6 +97,8 @@ TEST_F(Scenario, UpdatesEveryWritablePartAndVerifiesOnceItShowsTheNewValues) {
        [](auto& b) { b.failing = {"keep-slot-tail"}; }, "back after"},
       {"needs a re-plug", Bridge(0x02, 0xEA60), [](auto& b) { b.afterReset = AfterReset::Unchanged, b.replugIn = 3; },
        "came back with its old identity 10c4:ea60.\nUnplug the attachment and plug it in again"},
+      {"CP2102N that takes its block at its reset", Bridge(0x20, 0xEA62),
+       [](auto& b) { b.failing = {"block-at-reset"}; }, "still reads back its old configuration block"},
       {"reset refused", Bridge(0x20, 0xEA62), [](auto& b) { b.failing = {"reset"}, b.replugIn = 2; },
        "could not be reset"},
       {"re-plugged elsewhere", Bridge(0x02, 0xEA60),
