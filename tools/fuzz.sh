@@ -27,7 +27,8 @@ fi
 if [[ ! -f $build/CMakeCache.txt ]]; then
   cmake --preset host -B "$build" -DN5_FUZZ=ON >/dev/null
 fi
-cmake --build "$build" --target n5_fuzzers -j "$jobs" >/dev/null
+# Build output only when the build fails.
+cmake --build "$build" --target n5_fuzzers -j "$jobs" >"$build.build.log" 2>&1 || { tail -40 "$build.build.log"; exit 1; }
 
 artifacts=$build/fuzz-artifacts
 mkdir -p "$artifacts"

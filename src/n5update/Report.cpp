@@ -181,6 +181,11 @@ std::string UsbIpReplugAdvice(const Identity& expected) {
          "Do that within the wait, or afterwards and then check it with 'n5-update status'.\n";
 }
 
+std::string Where(const BridgeEntry& entry) {
+  return "bus " + std::to_string(entry.location.bus) + ", port " + entry.location.PortPath() + ", address " +
+         std::to_string(entry.location.address);
+}
+
 std::string StatusText(const std::vector<Inspection>& inspections) {
   if (inspections.empty()) return "No CP210x bridge is attached. Plug the N5 attachment in and try again.\n";
   std::string text = std::to_string(inspections.size()) +

@@ -21,6 +21,8 @@ std::string RestoreAdvice(const std::filesystem::path& backup);
 std::string SerialPortNote(const std::vector<std::string>& ports);
 // What a user of USB/IP (usbipd-win, WSL 2) does for a re-plug to reach n5-update.
 std::string UsbIpReplugAdvice(const cp210x::Identity& expected);
+// "bus 1, port 1-1.4, address 7"
+std::string Where(const cp210x::usb::BridgeEntry& entry);
 // The status of each bridge, as text or as one JSON document.
 std::string StatusText(const std::vector<Inspection>& inspections);
 std::string StatusJson(const std::vector<Inspection>& inspections);

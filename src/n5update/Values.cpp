@@ -32,11 +32,6 @@ std::string Seconds(std::chrono::milliseconds duration) {
   return text + " s";
 }
 
-std::string Where(const cp210x::usb::BridgeEntry& entry) {
-  return "bus " + std::to_string(entry.location.bus) + ", port " + entry.location.PortPath() + ", address " +
-         std::to_string(entry.location.address);
-}
-
 std::string IdentityText(const cp210x::Identity& identity) {
   return "product id " + IdText(identity.vendorId, identity.productId) + ", serial number " +
          Quoted(identity.serialNumber) + " and product text " + Quoted(identity.productText);

@@ -1,9 +1,8 @@
 #pragma once
 // How n5-update writes values in its messages: texts a bridge serves, ids,
-// bytes, durations, where a bridge sits, and an identity.
+// bytes, durations, an identity, and the places of differing bytes.
 #include "cp210x/Identity.h"
 #include "cp210x/usb/ConfigurationLayout.h"
-#include "cp210x/usb/UsbBridge.h"
 
 #include <chrono>
 #include <optional>
@@ -24,8 +23,6 @@ std::string Hex4(cp210x::Word value);
 using cp210x::usb::IdText;
 // "1.5 s"
 std::string Seconds(std::chrono::milliseconds duration);
-// "bus 1, port 1-1.4, address 7"
-std::string Where(const cp210x::usb::BridgeEntry& entry);
 // "product id 10c4:ea61, serial number "0001" and product text "..."".
 std::string IdentityText(const cp210x::Identity& identity);
 // "3 byte(s) differ (product text), at offsets 0208, 0209, 020a".
