@@ -94,7 +94,7 @@ TEST(BridgeDescription, ReadsIdentityPendingValuesAndOptionalKeys) {
   ASSERT_TRUE(description) << error;
   ASSERT_EQ(description->Bridges().size(), 2u);
   const SimulatedBridge& first = description->Bridges()[0];
-  EXPECT_EQ(first.usb, (UsbIdentity{0x10C4, 0xEA60, u" 0001 ", u"Bathycorder N5 Vavedement \u00C4"}));
+  EXPECT_EQ(first.usb, (Identity{0x10C4, 0xEA60, u" 0001 ", u"Bathycorder N5 Vavedement \u00C4"}));
   EXPECT_EQ(first.config.pid, 0xEA61);
   EXPECT_EQ(first.config.serialNumber, u" 0001 ");
   EXPECT_EQ(first.config.partNumber, 2);
@@ -136,7 +136,7 @@ TEST(BridgeDescription, WritesBecomePendingAndResetMakesThemTheIdentity) {
   ASSERT_TRUE(description->Write(0, Field::Pid, written));
   ASSERT_TRUE(description->Write(0, Field::SerialNumber, written));  // the same serial: nothing pending
   ASSERT_TRUE(description->Write(0, Field::ProductString, written));
-  EXPECT_EQ(description->Bridges()[0].usb.pid, 0xEA60);
+  EXPECT_EQ(description->Bridges()[0].usb.productId, 0xEA60);
   EXPECT_EQ(description->Bridges()[0].config.pid, 0xEA61);
   EXPECT_EQ(description->Text().find("pending-serial"), std::string::npos);
 
@@ -148,8 +148,7 @@ TEST(BridgeDescription, WritesBecomePendingAndResetMakesThemTheIdentity) {
 
   const auto reread = BridgeDescription::Parse(after, error);
   ASSERT_TRUE(reread) << error;
-  EXPECT_EQ(reread->Bridges()[0].usb,
-            (UsbIdentity{0x10C4, 0xEA61, u"0001", u"Bathycorder N5 Multifunction Vavedement"}));
+  EXPECT_EQ(reread->Bridges()[0].usb, (Identity{0x10C4, 0xEA61, u"0001", u"Bathycorder N5 Multifunction Vavedement"}));
 }
 
 // Lines as a person wrote them stay as they are; a write replaces its own key's
