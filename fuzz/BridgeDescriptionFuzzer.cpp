@@ -117,7 +117,7 @@ void DriveLikeTheUtility(MemorySource& source) {
   N5_FUZZ_CHECK(after.has_value());
   if (reset) {
     N5_FUZZ_CHECK(after->Bridges().size() == 1);
-    N5_FUZZ_CHECK(after->Bridges()[0].usb.pid == 0xEA61);
+    N5_FUZZ_CHECK(after->Bridges()[0].usb.productId == 0xEA61);
     N5_FUZZ_CHECK(after->Bridges()[0].usb.serialNumber == u"0001");
   }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace n5::cp210x {
@@ -98,57 +99,37 @@ Status ManufacturingLibrary::Write(DeviceHandle handle, Field field, const Bridg
   return connection->WriteField(field, config);
 }
 
-Status ManufacturingLibrary::GetPartNumber(DeviceHandle handle, Byte* partNumber) {
-  if (partNumber == nullptr) return MissingArgument(handle);
-  return Read(handle, Field::PartNumber, [&](const BridgeConfig& c) { *partNumber = c.partNumber; });
+template <Field field, typename Value>
+Status ManufacturingLibrary::Get(DeviceHandle handle, Value* value) {
+  if (value == nullptr) return MissingArgument(handle);
+  return Read(handle, field, [&](const BridgeConfig& c) {
+    const auto& member = c.*kMemberOf<field>;
+    if constexpr (std::is_void_v<Value>) {
+      std::memcpy(value, member.data(), member.size());
+    } else {
+      *value = static_cast<Value>(member);
+    }
+  });
 }
 
-Status ManufacturingLibrary::GetDeviceVid(DeviceHandle handle, Word* vid) {
-  if (vid == nullptr) return MissingArgument(handle);
-  return Read(handle, Field::Vid, [&](const BridgeConfig& c) { *vid = c.vid; });
+template <Field field, typename Value>
+Status ManufacturingLibrary::Set(DeviceHandle handle, Value value) {
+  BridgeConfig config;
+  auto& member = config.*kMemberOf<field>;
+  if constexpr (std::is_pointer_v<Value>) {
+    if (value == nullptr) return MissingArgument(handle);
+    std::memcpy(member.data(), value, member.size());
+  } else {
+    member = static_cast<std::remove_reference_t<decltype(member)>>(value);
+  }
+  return Write(handle, field, config);
 }
 
-Status ManufacturingLibrary::GetDevicePid(DeviceHandle handle, Word* pid) {
-  if (pid == nullptr) return MissingArgument(handle);
-  return Read(handle, Field::Pid, [&](const BridgeConfig& c) { *pid = c.pid; });
-}
-
-Status ManufacturingLibrary::GetSelfPower(DeviceHandle handle, Bool* selfPower) {
-  if (selfPower == nullptr) return MissingArgument(handle);
-  return Read(handle, Field::SelfPower, [&](const BridgeConfig& c) { *selfPower = c.selfPower ? 1 : 0; });
-}
-
-Status ManufacturingLibrary::GetMaxPower(DeviceHandle handle, Byte* maxPower) {
-  if (maxPower == nullptr) return MissingArgument(handle);
-  return Read(handle, Field::MaxPower, [&](const BridgeConfig& c) { *maxPower = c.maxPower; });
-}
-
-Status ManufacturingLibrary::GetDeviceVersion(DeviceHandle handle, Word* version) {
-  if (version == nullptr) return MissingArgument(handle);
-  return Read(handle, Field::DeviceVersion, [&](const BridgeConfig& c) { *version = c.deviceVersion; });
-}
-
-Status ManufacturingLibrary::GetLockValue(DeviceHandle handle, Byte* lockValue) {
-  if (lockValue == nullptr) return MissingArgument(handle);
-  return Read(handle, Field::LockValue, [&](const BridgeConfig& c) { *lockValue = c.lockValue; });
-}
-
-Status ManufacturingLibrary::GetBaudRateConfig(DeviceHandle handle, void* config) {
-  if (config == nullptr) return MissingArgument(handle);
-  return Read(handle, Field::BaudRateConfig,
-              [&](const BridgeConfig& c) { std::memcpy(config, c.baudRateConfig.data(), c.baudRateConfig.size()); });
-}
-
-Status ManufacturingLibrary::GetPortConfig(DeviceHandle handle, void* portConfig) {
-  if (portConfig == nullptr) return MissingArgument(handle);
-  return Read(handle, Field::PortConfig,
-              [&](const BridgeConfig& c) { std::memcpy(portConfig, c.portConfig.data(), c.portConfig.size()); });
-}
-
-Status ManufacturingLibrary::ReadText(DeviceHandle handle, Field field, void* text, Byte* length, Bool convertToAscii) {
+template <Field field>
+Status ManufacturingLibrary::GetText(DeviceHandle handle, void* text, Byte* length, Bool convertToAscii) {
   if (text == nullptr || length == nullptr) return MissingArgument(handle);
   return Read(handle, field, [&](const BridgeConfig& c) {
-    const std::u16string& value = field == Field::ProductString ? c.productString : c.serialNumber;
+    const std::u16string& value = c.*kMemberOf<field>;
     if (convertToAscii != 0) {
       const std::string eightBit = EightBitFromText(value);
       CopyEightBit(eightBit, text, kMaxTextBytes);
@@ -167,82 +148,90 @@ Status ManufacturingLibrary::ReadText(DeviceHandle handle, Field field, void* te
   });
 }
 
-Status ManufacturingLibrary::GetDeviceProductString(DeviceHandle handle, void* text, Byte* length,
-                                                    Bool convertToAscii) {
-  return ReadText(handle, Field::ProductString, text, length, convertToAscii);
-}
-
-Status ManufacturingLibrary::GetDeviceSerialNumber(DeviceHandle handle, void* text, Byte* length, Bool convertToAscii) {
-  return ReadText(handle, Field::SerialNumber, text, length, convertToAscii);
-}
-
-Status ManufacturingLibrary::SetVid(DeviceHandle handle, Word vid) {
-  BridgeConfig config;
-  config.vid = vid;
-  return Write(handle, Field::Vid, config);
-}
-
-Status ManufacturingLibrary::SetPid(DeviceHandle handle, Word pid) {
-  BridgeConfig config;
-  config.pid = pid;
-  return Write(handle, Field::Pid, config);
-}
-
-Status ManufacturingLibrary::WriteText(DeviceHandle handle, Field field, const void* text, Byte length, Bool isAscii) {
+template <Field field>
+Status ManufacturingLibrary::SetText(DeviceHandle handle, const void* text, Byte length, Bool isAscii) {
   if (handles_.Find(handle) == nullptr) return kInvalidHandle;
-  const std::size_t limit = field == Field::ProductString ? kMaxProductStringLength : kMaxSerialNumberLength;
-  if (text == nullptr || length > limit) return kInvalidParameter;
+  if (text == nullptr || length > FieldRowOf(field).maxLength) return kInvalidParameter;
   std::optional<std::u16string> value = TextFromCaller(text, length, isAscii != 0);
   if (!value) return kInvalidParameter;
   BridgeConfig config;
-  (field == Field::ProductString ? config.productString : config.serialNumber) = std::move(*value);
+  config.*kMemberOf<field> = std::move(*value);
   return Write(handle, field, config);
 }
 
+Status ManufacturingLibrary::GetPartNumber(DeviceHandle handle, Byte* partNumber) {
+  return Get<Field::PartNumber>(handle, partNumber);
+}
+
+Status ManufacturingLibrary::GetDeviceVid(DeviceHandle handle, Word* vid) { return Get<Field::Vid>(handle, vid); }
+
+Status ManufacturingLibrary::GetDevicePid(DeviceHandle handle, Word* pid) { return Get<Field::Pid>(handle, pid); }
+
+Status ManufacturingLibrary::GetSelfPower(DeviceHandle handle, Bool* selfPower) {
+  return Get<Field::SelfPower>(handle, selfPower);
+}
+
+Status ManufacturingLibrary::GetMaxPower(DeviceHandle handle, Byte* maxPower) {
+  return Get<Field::MaxPower>(handle, maxPower);
+}
+
+Status ManufacturingLibrary::GetDeviceVersion(DeviceHandle handle, Word* version) {
+  return Get<Field::DeviceVersion>(handle, version);
+}
+
+Status ManufacturingLibrary::GetLockValue(DeviceHandle handle, Byte* lockValue) {
+  return Get<Field::LockValue>(handle, lockValue);
+}
+
+Status ManufacturingLibrary::GetBaudRateConfig(DeviceHandle handle, void* config) {
+  return Get<Field::BaudRateConfig>(handle, config);
+}
+
+Status ManufacturingLibrary::GetPortConfig(DeviceHandle handle, void* portConfig) {
+  return Get<Field::PortConfig>(handle, portConfig);
+}
+
+Status ManufacturingLibrary::GetDeviceProductString(DeviceHandle handle, void* text, Byte* length,
+                                                    Bool convertToAscii) {
+  return GetText<Field::ProductString>(handle, text, length, convertToAscii);
+}
+
+Status ManufacturingLibrary::GetDeviceSerialNumber(DeviceHandle handle, void* text, Byte* length, Bool convertToAscii) {
+  return GetText<Field::SerialNumber>(handle, text, length, convertToAscii);
+}
+
+Status ManufacturingLibrary::SetVid(DeviceHandle handle, Word vid) { return Set<Field::Vid>(handle, vid); }
+
+Status ManufacturingLibrary::SetPid(DeviceHandle handle, Word pid) { return Set<Field::Pid>(handle, pid); }
+
 Status ManufacturingLibrary::SetProductString(DeviceHandle handle, const void* text, Byte length, Bool isAscii) {
-  return WriteText(handle, Field::ProductString, text, length, isAscii);
+  return SetText<Field::ProductString>(handle, text, length, isAscii);
 }
 
 Status ManufacturingLibrary::SetSerialNumber(DeviceHandle handle, const void* text, Byte length, Bool isAscii) {
-  return WriteText(handle, Field::SerialNumber, text, length, isAscii);
+  return SetText<Field::SerialNumber>(handle, text, length, isAscii);
 }
 
 Status ManufacturingLibrary::SetSelfPower(DeviceHandle handle, Bool selfPower) {
-  BridgeConfig config;
-  config.selfPower = selfPower != 0;
-  return Write(handle, Field::SelfPower, config);
+  return Set<Field::SelfPower>(handle, selfPower);
 }
 
 Status ManufacturingLibrary::SetMaxPower(DeviceHandle handle, Byte maxPower) {
-  BridgeConfig config;
-  config.maxPower = maxPower;
-  return Write(handle, Field::MaxPower, config);
+  return Set<Field::MaxPower>(handle, maxPower);
 }
 
 Status ManufacturingLibrary::SetDeviceVersion(DeviceHandle handle, Word version) {
-  BridgeConfig config;
-  config.deviceVersion = version;
-  return Write(handle, Field::DeviceVersion, config);
+  return Set<Field::DeviceVersion>(handle, version);
 }
 
 Status ManufacturingLibrary::SetBaudRateConfig(DeviceHandle handle, const void* config) {
-  if (config == nullptr) return MissingArgument(handle);
-  BridgeConfig value;
-  std::memcpy(value.baudRateConfig.data(), config, value.baudRateConfig.size());
-  return Write(handle, Field::BaudRateConfig, value);
+  return Set<Field::BaudRateConfig>(handle, config);
 }
 
-Status ManufacturingLibrary::SetLockValue(DeviceHandle handle) {
-  BridgeConfig config;
-  config.lockValue = kLockedValue;
-  return Write(handle, Field::LockValue, config);
-}
+Status ManufacturingLibrary::SetLockValue(DeviceHandle handle) { return Set<Field::LockValue>(handle, kLockedValue); }
 
 Status ManufacturingLibrary::SetPortConfig(DeviceHandle handle, const void* portConfig) {
-  if (portConfig == nullptr) return MissingArgument(handle);
-  BridgeConfig value;
-  std::memcpy(value.portConfig.data(), portConfig, value.portConfig.size());
-  return Write(handle, Field::PortConfig, value);
+  return Set<Field::PortConfig>(handle, portConfig);
 }
 
 Status ManufacturingLibrary::CreateHexFile(DeviceHandle handle, const char* fileName) {

@@ -59,8 +59,15 @@ class ManufacturingLibrary {
   Status MissingArgument(DeviceHandle handle) const;
   Status Read(DeviceHandle handle, Field field, const std::function<void(const BridgeConfig&)>& deliver);
   Status Write(DeviceHandle handle, Field field, const BridgeConfig& config);
-  Status ReadText(DeviceHandle handle, Field field, void* text, Byte* length, Bool convertToAscii);
-  Status WriteText(DeviceHandle handle, Field field, const void* text, Byte length, Bool isAscii);
+  // One field to or from the caller's value: a number, or a pointer to a byte block.
+  template <Field field, typename Value>
+  Status Get(DeviceHandle handle, Value* value);
+  template <Field field, typename Value>
+  Status Set(DeviceHandle handle, Value value);
+  template <Field field>
+  Status GetText(DeviceHandle handle, void* text, Byte* length, Bool convertToAscii);
+  template <Field field>
+  Status SetText(DeviceHandle handle, const void* text, Byte length, Bool isAscii);
 
   Transport& transport_;
   std::vector<DeviceInfo> devices_;

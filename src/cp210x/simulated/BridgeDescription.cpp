@@ -6,52 +6,37 @@
 #include "cp210x/TextCodecs.h"
 
 #include <algorithm>
-#include <array>
+#include <cstdint>
+#include <span>
+#include <type_traits>
+#include <variant>
 
 namespace n5::cp210x {
 namespace {
 
-enum class Key {
-  Vid,
-  Pid,
-  Serial,
-  Product,
-  Part,
-  SelfPower,
-  MaxPower,
-  DeviceVersion,
-  Lock,
-  BaudRateConfig,
-  PortConfig,
-  Fail,
-  PendingVid,
-  PendingPid,
-  PendingSerial,
-  PendingProduct,
-  Path,
+template <typename... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+template <typename... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+// What a key's value is to the bridge.
+enum class Holds {
+  Shown,    // a configuration value that the bridge also shows on the USB now
+  Pending,  // a written value of a shown key's field, shown from the next reset on
+  Stored,   // a configuration value that writes replace
+  Fixed,    // a configuration value that no write changes
+  Other,    // not in the configuration: the key reads it with its own function
 };
 
-// Applied in this order, so that a pending value overrides the identity it follows.
-constexpr std::array<std::string_view, 17> kKeyNames = {
-    "vid",
-    "pid",
-    "serial",
-    "product",
-    "part",
-    "self-power",
-    "max-power",
-    "device-version",
-    "lock",
-    "baud-rate-config",
-    "port-config",
-    "fail",
-    "pending-vid",
-    "pending-pid",
-    "pending-serial",
-    "pending-product",
-    "path",
+struct Key {
+  std::string_view name;  // in lower case
+  bool required = false;
+  Holds holds;
+  std::optional<Field> field;                                               // all but Other
+  bool (*read)(std::string_view value, SimulatedBridge& bridge) = nullptr;  // Other
 };
-constexpr std::size_t kRequiredKeys = 5;
 
 std::string LineLabel(std::size_t line) { return "line " + std::to_string(line + 1) + ": "; }
 
@@ -70,73 +55,146 @@ std::optional<EntryPointSet> ParseEntryPoints(std::string_view value) {
   return result;
 }
 
-bool Apply(Key key, std::string_view value, SimulatedBridge& bridge) {
-  BridgeConfig& config = bridge.config;
-  UsbIdentity& usb = bridge.usb;
-  const auto word = [&](Word& target) {
-    const auto n = ParseHexNumber(value, 0xFFFF);
-    if (n) target = static_cast<Word>(*n);
-    return n.has_value();
-  };
-  const auto byte = [&](Byte& target) {
-    const auto n = ParseHexNumber(value, 0xFF);
-    if (n) target = static_cast<Byte>(*n);
-    return n.has_value();
-  };
-  const auto text = [&](std::u16string& target, std::size_t limit) {
-    auto t = ParseText(value, limit);
-    if (t) target = std::move(*t);
-    return t.has_value();
-  };
-  switch (key) {
-    case Key::Vid:
-      return word(usb.vid) && word(config.vid);
-    case Key::Pid:
-      return word(usb.pid) && word(config.pid);
-    case Key::Serial:
-      return text(usb.serialNumber, kMaxSerialNumberLength) && text(config.serialNumber, kMaxSerialNumberLength);
-    case Key::Product:
-      return text(usb.productString, kMaxProductStringLength) && text(config.productString, kMaxProductStringLength);
-    case Key::Part:
-      return byte(config.partNumber);
-    case Key::SelfPower: {
-      const auto n = ParseHexNumber(value, 1);
-      if (n) config.selfPower = *n != 0;
-      return n.has_value();
-    }
-    case Key::MaxPower:
-      return byte(config.maxPower);
-    case Key::DeviceVersion:
-      return word(config.deviceVersion);
-    case Key::Lock:
-      return byte(config.lockValue);
-    case Key::BaudRateConfig:
-      return ParseBlock(value, config.baudRateConfig);
-    case Key::PortConfig:
-      return ParseBlock(value, config.portConfig);
-    case Key::Fail: {
-      auto failing = ParseEntryPoints(value);
-      if (failing) bridge.failing = *failing;
-      return failing.has_value();
-    }
-    case Key::PendingVid:
-      return word(config.vid);
-    case Key::PendingPid:
-      return word(config.pid);
-    case Key::PendingSerial:
-      return text(config.serialNumber, kMaxSerialNumberLength);
-    case Key::PendingProduct:
-      return text(config.productString, kMaxProductStringLength);
-    case Key::Path: {
-      // Printable ASCII only: the path is handed out as 8-bit text.
-      if (value.empty() || value.size() >= kMaxTextBytes) return false;
-      for (char c : value)
-        if (c < 0x20 || c > 0x7E) return false;
-      bridge.path = std::string(value);
-      return true;
-    }
+bool ReadFailing(std::string_view value, SimulatedBridge& bridge) {
+  auto failing = ParseEntryPoints(value);
+  if (failing) bridge.failing = *failing;
+  return failing.has_value();
+}
+
+bool ReadPath(std::string_view value, SimulatedBridge& bridge) {
+  // Printable ASCII only: the path is handed out as 8-bit text.
+  if (value.empty() || value.size() >= kMaxTextBytes) return false;
+  for (char c : value)
+    if (c < 0x20 || c > 0x7E) return false;
+  bridge.path = std::string(value);
+  return true;
+}
+
+// In the order keys are applied, so that a pending value overrides the shown one it follows.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+constexpr Key kKeys[] = {
+    {.name = "vid", .required = true, .holds = Holds::Shown, .field = Field::Vid},
+    {.name = "pid", .required = true, .holds = Holds::Shown, .field = Field::Pid},
+    {.name = "serial", .required = true, .holds = Holds::Shown, .field = Field::SerialNumber},
+    {.name = "product", .required = true, .holds = Holds::Shown, .field = Field::ProductString},
+    {.name = "part", .required = true, .holds = Holds::Fixed, .field = Field::PartNumber},
+    {.name = "self-power", .holds = Holds::Stored, .field = Field::SelfPower},
+    {.name = "max-power", .holds = Holds::Stored, .field = Field::MaxPower},
+    {.name = "device-version", .holds = Holds::Stored, .field = Field::DeviceVersion},
+    {.name = "lock", .holds = Holds::Stored, .field = Field::LockValue},
+    {.name = "baud-rate-config", .holds = Holds::Stored, .field = Field::BaudRateConfig},
+    {.name = "port-config", .holds = Holds::Stored, .field = Field::PortConfig},
+    {.name = "fail", .holds = Holds::Other, .read = ReadFailing},
+    {.name = "pending-vid", .holds = Holds::Pending, .field = Field::Vid},
+    {.name = "pending-pid", .holds = Holds::Pending, .field = Field::Pid},
+    {.name = "pending-serial", .holds = Holds::Pending, .field = Field::SerialNumber},
+    {.name = "pending-product", .holds = Holds::Pending, .field = Field::ProductString},
+    {.name = "path", .holds = Holds::Other, .read = ReadPath},
+};
+#pragma GCC diagnostic pop
+
+constexpr const Key* KeyNamed(std::string_view name) {
+  for (const Key& key : kKeys)
+    if (key.name == name) return &key;
+  return nullptr;
+}
+
+constexpr const Key* KeyHolding(Holds holds, Field field) {
+  for (const Key& key : kKeys)
+    if (key.holds == holds && key.field == field) return &key;
+  return nullptr;
+}
+
+// The key a write of field changes: its pending form for a shown field.
+constexpr const Key* KeyWritten(Field field) {
+  if (const Key* pending = KeyHolding(Holds::Pending, field)) return pending;
+  return KeyHolding(Holds::Stored, field);
+}
+
+constexpr bool NamesAreLowerCaseAndUnique() {
+  for (const Key& key : kKeys) {
+    for (const char c : key.name)
+      if (c >= 'A' && c <= 'Z') return false;
+    if (KeyNamed(key.name) != &key) return false;
   }
-  return false;
+  return true;
+}
+
+constexpr bool EachKeyIsReadOneWay() {
+  for (const Key& key : kKeys) {
+    const bool ownFunction = key.read != nullptr;
+    if (ownFunction != (key.holds == Holds::Other) || ownFunction == key.field.has_value()) return false;
+  }
+  return true;
+}
+
+constexpr bool PendingKeysFollowTheirShownKeys() {
+  for (const Key& key : kKeys) {
+    if (key.holds != Holds::Pending) continue;
+    const Key* shown = KeyHolding(Holds::Shown, *key.field);
+    if (shown == nullptr || shown > &key) return false;
+    if (!key.name.starts_with("pending-") || key.name.substr(8) != shown->name) return false;
+  }
+  return true;
+}
+
+// Each configuration value has one key; the values a bridge lets be written
+// have a key for writes; the identity's values are shown and pending.
+constexpr bool EachFieldHasItsKeys() {
+  for (const FieldRow& row : kFieldRows) {
+    int keys = 0;
+    for (const Holds holds : {Holds::Shown, Holds::Stored, Holds::Fixed}) keys += KeyHolding(holds, row.field) ? 1 : 0;
+    if (keys != 1) return false;
+    if (row.write.has_value() != (KeyWritten(row.field) != nullptr)) return false;
+    const bool shownOnTheUsb = !std::holds_alternative<std::monostate>(row.shownAs);
+    if (shownOnTheUsb != (KeyHolding(Holds::Shown, row.field) != nullptr)) return false;
+    if (shownOnTheUsb != (KeyHolding(Holds::Pending, row.field) != nullptr)) return false;
+  }
+  return true;
+}
+
+static_assert(NamesAreLowerCaseAndUnique());
+static_assert(EachKeyIsReadOneWay());
+static_assert(PendingKeysFollowTheirShownKeys());
+static_assert(EachFieldHasItsKeys());
+
+// Numbers in hex, texts as UTF-8, byte blocks as hex pairs; written numbers as wide as their type.
+bool ReadValue(Field field, std::string_view value, BridgeConfig& config) {
+  const auto number = [&](auto& target, std::uint32_t max) {
+    const auto n = ParseHexNumber(value, max);
+    if (n) target = static_cast<std::remove_reference_t<decltype(target)>>(*n);
+    return n.has_value();
+  };
+  return VisitField(field, config,
+                    Overloaded{
+                        [&](bool& flag) { return number(flag, 1); },
+                        [&](Byte& byte) { return number(byte, 0xFF); },
+                        [&](Word& word) { return number(word, 0xFFFF); },
+                        [&](std::u16string& text) {
+                          auto t = ParseText(value, FieldRowOf(field).maxLength);
+                          if (t) text = std::move(*t);
+                          return t.has_value();
+                        },
+                        [&](std::span<Byte> block) { return ParseBlock(value, block); },
+                    });
+}
+
+std::string FormatValue(Field field, const BridgeConfig& config) {
+  return VisitField(field, config,
+                    Overloaded{
+                        [](bool flag) { return std::string(flag ? "1" : "0"); },
+                        [](Byte byte) { return FormatHex(byte, 2); },
+                        [](Word word) { return FormatHex(word, 4); },
+                        [](const std::u16string& text) { return FormatText(text); },
+                        [](std::span<const Byte> block) { return FormatBlock(block); },
+                    });
+}
+
+bool Read(const Key& key, std::string_view value, SimulatedBridge& bridge) {
+  if (key.read != nullptr) return key.read(value, bridge);
+  if (!ReadValue(*key.field, value, bridge.config)) return false;
+  return key.holds != Holds::Shown || CopyToIdentity(*key.field, bridge.config, bridge.usb);
 }
 
 }  // namespace
@@ -196,7 +254,7 @@ bool BridgeDescription::Index(std::string& error) {
       return false;
     }
     const std::string key = LowerAscii(line.name);
-    if (std::find(kKeyNames.begin(), kKeyNames.end(), key) == kKeyNames.end()) {
+    if (KeyNamed(key) == nullptr) {
       error = LineLabel(i) + "unknown key \"" + key + "\"";
       return false;
     }
@@ -211,16 +269,16 @@ bool BridgeDescription::Index(std::string& error) {
 bool BridgeDescription::ReadBridges(std::string& error) {
   for (const Section& section : sections_) {
     SimulatedBridge bridge;
-    for (std::size_t k = 0; k < kKeyNames.size(); ++k) {
-      const auto found = section.keyLines.find(std::string(kKeyNames[k]));
+    for (const Key& key : kKeys) {
+      const auto found = section.keyLines.find(key.name);
       if (found == section.keyLines.end()) {
-        if (k < kRequiredKeys) {
-          error = LineLabel(section.header) + "this bridge has no \"" + std::string(kKeyNames[k]) + "\"";
+        if (key.required) {
+          error = LineLabel(section.header) + "this bridge has no \"" + std::string(key.name) + "\"";
           return false;
         }
         continue;
       }
-      if (!Apply(static_cast<Key>(k), ReadKeyValueLine(lines_[found->second]).value, bridge)) {
+      if (!Read(key, ReadKeyValueLine(lines_[found->second]).value, bridge)) {
         error = LineLabel(found->second) + "bad value for \"" + found->first + "\"";
         return false;
       }
@@ -230,9 +288,9 @@ bool BridgeDescription::ReadBridges(std::string& error) {
   return true;
 }
 
-void BridgeDescription::SetKey(std::size_t index, const std::string& key, const std::string& value) {
+void BridgeDescription::SetKey(std::size_t index, std::string_view key, const std::string& value) {
   const Section& section = sections_[index];
-  std::string line = key + " = " + value;
+  std::string line = std::string(key) + " = " + value;
   const auto found = section.keyLines.find(key);
   if (found != section.keyLines.end()) {
     lines_[found->second] = std::move(line);
@@ -243,57 +301,21 @@ void BridgeDescription::SetKey(std::size_t index, const std::string& key, const 
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last + 1), std::move(line));
 }
 
-void BridgeDescription::RemoveKey(std::size_t index, const std::string& key) {
+void BridgeDescription::RemoveKey(std::size_t index, std::string_view key) {
   const Section& section = sections_[index];
   const auto found = section.keyLines.find(key);
   if (found != section.keyLines.end()) lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(found->second));
 }
 
-// A written identity value equal to the one on the USB leaves nothing pending.
-void BridgeDescription::SetIdentity(std::size_t index, const std::string& key, const std::string& value,
-                                    bool unchanged) {
-  if (unchanged) {
-    RemoveKey(index, "pending-" + key);
-  } else {
-    SetKey(index, "pending-" + key, value);
-  }
-}
-
 bool BridgeDescription::Write(std::size_t index, Field field, const BridgeConfig& config) {
-  const UsbIdentity& usb = bridges_.at(index).usb;
-  switch (field) {
-    case Field::Vid:
-      SetIdentity(index, "vid", FormatHex(config.vid, 4), config.vid == usb.vid);
-      break;
-    case Field::Pid:
-      SetIdentity(index, "pid", FormatHex(config.pid, 4), config.pid == usb.pid);
-      break;
-    case Field::SerialNumber:
-      SetIdentity(index, "serial", FormatText(config.serialNumber), config.serialNumber == usb.serialNumber);
-      break;
-    case Field::ProductString:
-      SetIdentity(index, "product", FormatText(config.productString), config.productString == usb.productString);
-      break;
-    case Field::SelfPower:
-      SetKey(index, "self-power", config.selfPower ? "1" : "0");
-      break;
-    case Field::MaxPower:
-      SetKey(index, "max-power", FormatHex(config.maxPower, 2));
-      break;
-    case Field::DeviceVersion:
-      SetKey(index, "device-version", FormatHex(config.deviceVersion, 4));
-      break;
-    case Field::BaudRateConfig:
-      SetKey(index, "baud-rate-config", FormatBlock(config.baudRateConfig));
-      break;
-    case Field::LockValue:
-      SetKey(index, "lock", FormatHex(config.lockValue, 2));
-      break;
-    case Field::PortConfig:
-      SetKey(index, "port-config", FormatBlock(config.portConfig));
-      break;
-    case Field::PartNumber:
-      return false;
+  const Identity& usb = bridges_.at(index).usb;
+  const Key* key = KeyWritten(field);
+  if (key == nullptr) return false;
+  // A written identity value equal to the one on the USB leaves nothing pending.
+  if (key->holds == Holds::Pending && IdentityShows(usb, field, config)) {
+    RemoveKey(index, key->name);
+  } else {
+    SetKey(index, key->name, FormatValue(field, config));
   }
   std::string error;
   return Index(error);
@@ -301,18 +323,12 @@ bool BridgeDescription::Write(std::size_t index, Field field, const BridgeConfig
 
 bool BridgeDescription::Reset(std::size_t index) {
   const BridgeConfig config = bridges_.at(index).config;
-  const std::pair<std::string, std::string> identity[] = {
-      {"vid", FormatHex(config.vid, 4)},
-      {"pid", FormatHex(config.pid, 4)},
-      {"serial", FormatText(config.serialNumber)},
-      {"product", FormatText(config.productString)},
-  };
   std::string error;
-  for (const auto& [key, value] : identity) {
-    if (!sections_[index].keyLines.contains("pending-" + key)) continue;
-    SetKey(index, key, value);
+  for (const Key& pending : kKeys) {
+    if (pending.holds != Holds::Pending || !sections_[index].keyLines.contains(pending.name)) continue;
+    SetKey(index, KeyHolding(Holds::Shown, *pending.field)->name, FormatValue(*pending.field, config));
     if (!Index(error)) return false;
-    RemoveKey(index, "pending-" + key);
+    RemoveKey(index, pending.name);
     if (!Index(error)) return false;
   }
   return true;

@@ -1,16 +1,17 @@
 #pragma once
 // The text file that describes simulated bridges: one [bridge] section per
-// bridge, "key = value" lines, comments starting with # or ;. The keys vid,
-// pid, serial and product give the identity a bridge shows on the USB now;
-// pending-vid, pending-pid, pending-serial and pending-product hold values
-// written to the bridge that take effect at its next reset. Numbers are
-// hexadecimal. "path" replaces the device path the bridge reports. The README describes the format for users.
+// bridge, "key = value" lines, comments starting with # or ;. Some keys give the
+// identity a bridge shows on the USB now, and their "pending-" forms the values
+// written to it that take effect at its next reset. The key table in
+// BridgeDescription.cpp lists them; the README describes the format for users.
 //
 // Edits keep every other line, comments included, as it was.
 #include "cp210x/BridgeConfig.h"
 #include "cp210x/EntryPointNames.h"
+#include "cp210x/Identity.h"
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,18 +24,8 @@ inline constexpr std::size_t kMaxDescriptionBytes = 64 * 1024;
 inline constexpr std::size_t kMaxDescriptionLineBytes = 1024;
 inline constexpr std::size_t kMaxSimulatedBridges = 32;
 
-// The identity a bridge shows on the USB until it is reset.
-struct UsbIdentity {
-  Word vid = 0;
-  Word pid = 0;
-  std::u16string serialNumber;
-  std::u16string productString;
-
-  bool operator==(const UsbIdentity&) const = default;
-};
-
 struct SimulatedBridge {
-  UsbIdentity usb;
+  Identity usb;         // what the bridge shows on the USB until it is reset
   BridgeConfig config;  // what the bridge stores: reads give it, writes change it
   EntryPointSet failing;
   // A device path of the description's choosing (odd answers of a real
@@ -60,16 +51,15 @@ class BridgeDescription {
  private:
   struct Section {
     std::size_t header = 0;
-    std::map<std::string, std::size_t> keyLines;
+    std::map<std::string, std::size_t, std::less<>> keyLines;
   };
 
   BridgeDescription() = default;
   // Finds the sections and their keys, then reads the bridges from them.
   bool Index(std::string& error);
   bool ReadBridges(std::string& error);
-  void SetKey(std::size_t index, const std::string& key, const std::string& value);
-  void RemoveKey(std::size_t index, const std::string& key);
-  void SetIdentity(std::size_t index, const std::string& key, const std::string& value, bool unchanged);
+  void SetKey(std::size_t index, std::string_view key, const std::string& value);
+  void RemoveKey(std::size_t index, std::string_view key);
 
   std::vector<std::string> lines_;
   std::string newline_ = "\n";

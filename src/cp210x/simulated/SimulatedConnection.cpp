@@ -2,72 +2,7 @@
 
 #include "cp210x/simulated/SimulatedTransport.h"
 
-#include <array>
-
 namespace n5::cp210x {
-namespace {
-
-struct FieldEntryPoints {
-  EntryPoint read;
-  EntryPoint write;
-};
-
-// By Field; the part number cannot be written, so its write is never asked for.
-constexpr std::array<FieldEntryPoints, 11> kFieldEntryPoints = {{
-    {EntryPoint::GetDeviceVid, EntryPoint::SetVid},
-    {EntryPoint::GetDevicePid, EntryPoint::SetPid},
-    {EntryPoint::GetDeviceProductString, EntryPoint::SetProductString},
-    {EntryPoint::GetDeviceSerialNumber, EntryPoint::SetSerialNumber},
-    {EntryPoint::GetSelfPower, EntryPoint::SetSelfPower},
-    {EntryPoint::GetMaxPower, EntryPoint::SetMaxPower},
-    {EntryPoint::GetDeviceVersion, EntryPoint::SetDeviceVersion},
-    {EntryPoint::GetBaudRateConfig, EntryPoint::SetBaudRateConfig},
-    {EntryPoint::GetLockValue, EntryPoint::SetLockValue},
-    {EntryPoint::GetPartNumber, EntryPoint::GetPartNumber},
-    {EntryPoint::GetPortConfig, EntryPoint::SetPortConfig},
-}};
-
-const FieldEntryPoints& EntryPointsOf(Field field) { return kFieldEntryPoints[static_cast<std::size_t>(field)]; }
-
-void CopyField(Field field, const BridgeConfig& from, BridgeConfig& to) {
-  switch (field) {
-    case Field::Vid:
-      to.vid = from.vid;
-      break;
-    case Field::Pid:
-      to.pid = from.pid;
-      break;
-    case Field::ProductString:
-      to.productString = from.productString;
-      break;
-    case Field::SerialNumber:
-      to.serialNumber = from.serialNumber;
-      break;
-    case Field::SelfPower:
-      to.selfPower = from.selfPower;
-      break;
-    case Field::MaxPower:
-      to.maxPower = from.maxPower;
-      break;
-    case Field::DeviceVersion:
-      to.deviceVersion = from.deviceVersion;
-      break;
-    case Field::BaudRateConfig:
-      to.baudRateConfig = from.baudRateConfig;
-      break;
-    case Field::LockValue:
-      to.lockValue = from.lockValue;
-      break;
-    case Field::PartNumber:
-      to.partNumber = from.partNumber;
-      break;
-    case Field::PortConfig:
-      to.portConfig = from.portConfig;
-      break;
-  }
-}
-
-}  // namespace
 
 Status SimulatedConnection::Locate(std::optional<BridgeDescription>& description, std::size_t& index) {
   if (reset_) return kDeviceIoFailed;
@@ -97,17 +32,18 @@ Status SimulatedConnection::Find(EntryPoint entryPoint, std::optional<BridgeDesc
 Status SimulatedConnection::ReadField(Field field, BridgeConfig& config) {
   std::optional<BridgeDescription> description;
   std::size_t index = 0;
-  const Status status = Find(EntryPointsOf(field).read, description, index);
+  const Status status = Find(FieldRowOf(field).read, description, index);
   if (status != kSuccess) return status;
   CopyField(field, description->Bridges()[index].config, config);
   return kSuccess;
 }
 
 Status SimulatedConnection::WriteField(Field field, const BridgeConfig& config) {
-  if (field == Field::PartNumber) return kFunctionNotSupported;
+  const std::optional<EntryPoint> entryPoint = FieldRowOf(field).write;
+  if (!entryPoint) return kFunctionNotSupported;
   std::optional<BridgeDescription> description;
   std::size_t index = 0;
-  const Status status = Find(EntryPointsOf(field).write, description, index);
+  const Status status = Find(*entryPoint, description, index);
   if (status != kSuccess) return status;
   if (description->Bridges()[index].config.lockValue != kUnlockedValue) return kDeviceIoFailed;
   if (!description->Write(index, field, config) || !transport_.Store(*description)) return kDeviceIoFailed;

@@ -15,7 +15,7 @@ class SimulatedTransport;
 
 class SimulatedConnection : public Connection {
  public:
-  SimulatedConnection(SimulatedTransport& transport, std::size_t position, UsbIdentity identity)
+  SimulatedConnection(SimulatedTransport& transport, std::size_t position, Identity identity)
       : transport_(transport), position_(position), identity_(std::move(identity)) {}
 
   Status ReadField(Field field, BridgeConfig& config) override;
@@ -31,7 +31,7 @@ class SimulatedConnection : public Connection {
 
   SimulatedTransport& transport_;
   std::size_t position_;
-  UsbIdentity identity_;
+  Identity identity_;
   bool reset_ = false;
 };
 

@@ -36,7 +36,7 @@ namespace {
 
 std::string PathOf(const SimulatedBridge& bridge, std::size_t index) {
   if (!bridge.path.empty()) return bridge.path;
-  return UsbDevicePath(bridge.usb.vid, bridge.usb.pid, bridge.usb.serialNumber, index);
+  return UsbDevicePath(bridge.usb.vendorId, bridge.usb.productId, bridge.usb.serialNumber, index);
 }
 
 }  // namespace
@@ -48,9 +48,8 @@ Status SimulatedTransport::Enumerate(std::vector<DeviceInfo>& devices) {
   if (status != kSuccess || !description) return status;
   const auto& bridges = description->Bridges();
   for (std::size_t i = 0; i < bridges.size(); ++i) {
-    const UsbIdentity& usb = bridges[i].usb;
-    devices.push_back(DeviceInfo{PathOf(bridges[i], i), usb.serialNumber,
-                                 usb.productString, bridges[i].failing});
+    const Identity& usb = bridges[i].usb;
+    devices.push_back(DeviceInfo{PathOf(bridges[i], i), usb.serialNumber, usb.productText, bridges[i].failing});
   }
   return kSuccess;
 }
@@ -61,7 +60,7 @@ Status SimulatedTransport::Open(std::size_t index, const DeviceInfo& device, std
   if (status != kSuccess) return status;
   // The bridge must still be there, as it was enumerated.
   if (!description || index >= description->Bridges().size()) return kDeviceNotFound;
-  const UsbIdentity& usb = description->Bridges()[index].usb;
+  const Identity& usb = description->Bridges()[index].usb;
   if (PathOf(description->Bridges()[index], index) != device.path) return kDeviceNotFound;
   connection = std::make_unique<SimulatedConnection>(*this, index, usb);
   return kSuccess;

@@ -94,7 +94,7 @@ TEST(BridgeDescription, ReadsIdentityPendingValuesAndOptionalKeys) {
   ASSERT_TRUE(description) << error;
   ASSERT_EQ(description->Bridges().size(), 2u);
   const SimulatedBridge& first = description->Bridges()[0];
-  EXPECT_EQ(first.usb, (UsbIdentity{0x10C4, 0xEA60, u" 0001 ", u"Bathycorder N5 Vavedement \u00C4"}));
+  EXPECT_EQ(first.usb, (Identity{0x10C4, 0xEA60, u" 0001 ", u"Bathycorder N5 Vavedement \u00C4"}));
   EXPECT_EQ(first.config.pid, 0xEA61);
   EXPECT_EQ(first.config.serialNumber, u" 0001 ");
   EXPECT_EQ(first.config.partNumber, 2);
@@ -136,7 +136,7 @@ TEST(BridgeDescription, WritesBecomePendingAndResetMakesThemTheIdentity) {
   ASSERT_TRUE(description->Write(0, Field::Pid, written));
   ASSERT_TRUE(description->Write(0, Field::SerialNumber, written));  // the same serial: nothing pending
   ASSERT_TRUE(description->Write(0, Field::ProductString, written));
-  EXPECT_EQ(description->Bridges()[0].usb.pid, 0xEA60);
+  EXPECT_EQ(description->Bridges()[0].usb.productId, 0xEA60);
   EXPECT_EQ(description->Bridges()[0].config.pid, 0xEA61);
   EXPECT_EQ(description->Text().find("pending-serial"), std::string::npos);
 
@@ -148,8 +148,113 @@ TEST(BridgeDescription, WritesBecomePendingAndResetMakesThemTheIdentity) {
 
   const auto reread = BridgeDescription::Parse(after, error);
   ASSERT_TRUE(reread) << error;
-  EXPECT_EQ(reread->Bridges()[0].usb,
-            (UsbIdentity{0x10C4, 0xEA61, u"0001", u"Bathycorder N5 Multifunction Vavedement"}));
+  EXPECT_EQ(reread->Bridges()[0].usb, (Identity{0x10C4, 0xEA61, u"0001", u"Bathycorder N5 Multifunction Vavedement"}));
+}
+
+// Lines as a person wrote them stay as they are; a write replaces its own key's
+// line or adds one after the bridge's last key, in the form the README gives.
+TEST(BridgeDescription, TheFileReadsBackAsItWasAndWritesKeepItsLines) {
+  const std::string second =
+      "[bridge]\r\n"
+      "vid = 10C4\r\npid = EA60\r\nserial = 0002\r\nproduct = x\r\npart = 02\r\n"
+      "# the end\r\n";
+  // Lines that writes leave alone, until a reset moves the identity.
+  const std::string unwritten =
+      "# bench bridges\r\n"
+      "[bridge]\r\n"
+      "  VID = 0x10c4\r\n"
+      "pid=EA60\r\n"
+      "serial = \" 0001 \"\r\n"
+      "; comment between keys\r\n"
+      "product = CP2102 USB to UART Bridge Controller\r\n"
+      "part = 02\r\n";
+  const std::string text = unwritten + "max-power = 0032\r\n\r\n" + second;
+  std::string error;
+  auto description = BridgeDescription::Parse(text, error);
+  ASSERT_TRUE(description) << error;
+  EXPECT_EQ(description->Text(), text);
+
+  BridgeConfig written;
+  written.vid = 0x1234;
+  written.pid = 0xEA61;
+  written.productString = u" N5 ";
+  written.serialNumber = u" 0001 ";  // what the bridge shows: nothing pending
+  written.selfPower = true;
+  written.maxPower = 0x7D;
+  written.deviceVersion = 0x0201;
+  written.baudRateConfig.fill(0xA5);
+  written.lockValue = kLockedValue;
+  written.partNumber = 0x04;
+  written.portConfig.fill(0x0F);
+  for (Field field :
+       {Field::Vid, Field::Pid, Field::ProductString, Field::SerialNumber, Field::SelfPower, Field::MaxPower,
+        Field::DeviceVersion, Field::BaudRateConfig, Field::LockValue, Field::PortConfig}) {
+    ASSERT_TRUE(description->Write(0, field, written));
+  }
+  EXPECT_FALSE(description->Write(0, Field::PartNumber, written));
+  written.vid = 0x10C4;  // back to what the bridge shows: the pending value goes
+  ASSERT_TRUE(description->Write(0, Field::Vid, written));
+
+  std::string baudRateConfig;
+  for (int i = 0; i < 64; ++i) baudRateConfig += "A5";
+  const std::string rest =
+      "self-power = 1\r\n"
+      "device-version = 0201\r\n"
+      "baud-rate-config = " +
+      baudRateConfig +
+      "\r\n"
+      "lock = 01\r\n"
+      "port-config = 0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F\r\n"
+      "\r\n" +
+      second;
+  EXPECT_EQ(description->Text(), unwritten +
+                                     "max-power = 7D\r\n"
+                                     "pending-pid = EA61\r\n"
+                                     "pending-product = \" N5 \"\r\n" +
+                                     rest);
+
+  ASSERT_TRUE(description->Reset(0));
+  EXPECT_EQ(description->Text(),
+            "# bench bridges\r\n"
+            "[bridge]\r\n"
+            "  VID = 0x10c4\r\n"
+            "pid = EA61\r\n"
+            "serial = \" 0001 \"\r\n"
+            "; comment between keys\r\n"
+            "product = \" N5 \"\r\n"
+            "part = 02\r\n"
+            "max-power = 7D\r\n" +
+                rest);
+}
+
+TEST(BridgeDescription, EachIdentityValueIsPendingUntilReset) {
+  struct Case {
+    Field field;
+    std::string shownLine;
+    std::string writtenLine;
+  };
+  BridgeConfig written;
+  written.vid = 0x1234;
+  written.pid = 0xEA61;
+  written.serialNumber = u"0009";
+  written.productString = u"N5";
+  for (const Case& c : {Case{Field::Vid, "vid = 10C4", "vid = 1234"}, Case{Field::Pid, "pid = EA60", "pid = EA61"},
+                        Case{Field::SerialNumber, "serial = 0001", "serial = 0009"},
+                        Case{Field::ProductString, "product = CP2102 USB to UART Bridge Controller", "product = N5"}}) {
+    std::string error;
+    auto description = BridgeDescription::Parse(kBridge, error);
+    ASSERT_TRUE(description) << error;
+    const auto shown = description->Bridges()[0].usb;
+    ASSERT_TRUE(description->Write(0, c.field, written));
+    EXPECT_EQ(description->Text(), kBridge + "pending-" + c.writtenLine + "\n");
+    EXPECT_EQ(description->Bridges()[0].usb, shown);
+
+    ASSERT_TRUE(description->Reset(0));
+    std::string reset = kBridge;
+    reset.replace(reset.find(c.shownLine), c.shownLine.size(), c.writtenLine);
+    EXPECT_EQ(description->Text(), reset);
+    EXPECT_NE(description->Bridges()[0].usb, shown) << c.writtenLine;
+  }
 }
 
 TEST(BridgeDescription, WrittenTextsSurviveTheFileAsTheyWere) {

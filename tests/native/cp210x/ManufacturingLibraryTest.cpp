@@ -152,6 +152,76 @@ INSTANTIATE_TEST_SUITE_P(
                   return l.GetDevicePid(OpenIn(l), &pid);
                 }},
         Failing{EntryPoint::Reset, [](ManufacturingLibrary& l, DeviceHandle) { return l.Reset(OpenIn(l)); }},
+        Failing{EntryPoint::SetVid, [](ManufacturingLibrary& l, DeviceHandle) { return l.SetVid(OpenIn(l), 0x10C5); }},
+        Failing{EntryPoint::SetSelfPower,
+                [](ManufacturingLibrary& l, DeviceHandle) { return l.SetSelfPower(OpenIn(l), 1); }},
+        Failing{EntryPoint::SetMaxPower,
+                [](ManufacturingLibrary& l, DeviceHandle) { return l.SetMaxPower(OpenIn(l), 0xFA); }},
+        Failing{EntryPoint::SetDeviceVersion,
+                [](ManufacturingLibrary& l, DeviceHandle) { return l.SetDeviceVersion(OpenIn(l), 0x0200); }},
+        Failing{EntryPoint::SetBaudRateConfig,
+                [](ManufacturingLibrary& l, DeviceHandle) {
+                  const std::array<Byte, kBaudRateConfigSize> config{};
+                  return l.SetBaudRateConfig(OpenIn(l), config.data());
+                }},
+        Failing{EntryPoint::SetLockValue, [](ManufacturingLibrary& l, DeviceHandle) { return l.SetLockValue(OpenIn(l)); }},
+        Failing{EntryPoint::SetPortConfig,
+                [](ManufacturingLibrary& l, DeviceHandle) {
+                  const std::array<Byte, kPortConfigSize> config{};
+                  return l.SetPortConfig(OpenIn(l), config.data());
+                }},
+        Failing{EntryPoint::GetPartNumber,
+                [](ManufacturingLibrary& l, DeviceHandle) {
+                  Byte part = 0;
+                  return l.GetPartNumber(OpenIn(l), &part);
+                }},
+        Failing{EntryPoint::GetDeviceVid,
+                [](ManufacturingLibrary& l, DeviceHandle) {
+                  Word vid = 0;
+                  return l.GetDeviceVid(OpenIn(l), &vid);
+                }},
+        Failing{EntryPoint::GetDeviceProductString,
+                [](ManufacturingLibrary& l, DeviceHandle) {
+                  char text[kMaxTextBytes];
+                  Byte length = 0;
+                  return l.GetDeviceProductString(OpenIn(l), text, &length, 1);
+                }},
+        Failing{EntryPoint::GetDeviceSerialNumber,
+                [](ManufacturingLibrary& l, DeviceHandle) {
+                  char text[kMaxTextBytes];
+                  Byte length = 0;
+                  return l.GetDeviceSerialNumber(OpenIn(l), text, &length, 1);
+                }},
+        Failing{EntryPoint::GetSelfPower,
+                [](ManufacturingLibrary& l, DeviceHandle) {
+                  Bool selfPower = 0;
+                  return l.GetSelfPower(OpenIn(l), &selfPower);
+                }},
+        Failing{EntryPoint::GetMaxPower,
+                [](ManufacturingLibrary& l, DeviceHandle) {
+                  Byte maxPower = 0;
+                  return l.GetMaxPower(OpenIn(l), &maxPower);
+                }},
+        Failing{EntryPoint::GetDeviceVersion,
+                [](ManufacturingLibrary& l, DeviceHandle) {
+                  Word version = 0;
+                  return l.GetDeviceVersion(OpenIn(l), &version);
+                }},
+        Failing{EntryPoint::GetBaudRateConfig,
+                [](ManufacturingLibrary& l, DeviceHandle) {
+                  std::array<Byte, kBaudRateConfigSize> config{};
+                  return l.GetBaudRateConfig(OpenIn(l), config.data());
+                }},
+        Failing{EntryPoint::GetLockValue,
+                [](ManufacturingLibrary& l, DeviceHandle) {
+                  Byte lock = 0;
+                  return l.GetLockValue(OpenIn(l), &lock);
+                }},
+        Failing{EntryPoint::GetPortConfig,
+                [](ManufacturingLibrary& l, DeviceHandle) {
+                  std::array<Byte, kPortConfigSize> config{};
+                  return l.GetPortConfig(OpenIn(l), config.data());
+                }},
         Failing{EntryPoint::Close,
                 [](ManufacturingLibrary& l, DeviceHandle) {
                   const DeviceHandle handle = OpenIn(l);
