@@ -206,6 +206,14 @@ def stalled_read(c):
     c.backups(0)
 
 
+def short_read(c):
+    c.exit(0, 5)
+    c.says(0, "the bridge sent 339 of the 678 configuration bytes")
+    c.says(0, "Nothing was written")
+    c.no_writes(0)
+    c.backups(0)
+
+
 def two_bridges(c):
     c.exit(0, 4)
     c.says(0, "2 CP210x bridges are attached")
@@ -291,6 +299,9 @@ SCENARIOS = [
     Scenario("stalled-read", "stalls the request that reads its whole configuration",
              [Bridge(0x02, 0xEA62, keys={"fail": "read-configuration"})],
              [Step(["update"], on_replug="nothing")], stalled_read),
+    Scenario("short-read", "answers half of its configuration block",
+             [Bridge(0x20, 0xEA62, keys={"fail": "short-read"})],
+             [Step(["update"], on_replug="nothing")], short_read),
     Scenario("two-bridges", "two bridges attached", [Bridge(0x02, 0xEA62), Bridge(0x02, 0xEA60, "BEEF")],
              UPDATE, two_bridges),
     Scenario("no-access", "a user without a seat, with the packaged rule only",

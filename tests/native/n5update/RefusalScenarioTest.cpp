@@ -76,6 +76,11 @@ TEST_F(Scenario, RefusesWhatItMustNotWriteAndWritesNothing) {
        5,
        "whole configuration",
        true},
+      {"configuration answered short",
+       {With(Bridge(0x02, 0xEA62), [](auto& b) { b.failing = {"short-read"}; })},
+       5,
+       "the bridge sent 512 of the 1024 configuration bytes",
+       true},
   };
   for (const Case& c : cases) {
     state_.Write(c.bridges);
