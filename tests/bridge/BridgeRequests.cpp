@@ -70,7 +70,8 @@ int VendorRead(EmulatedBridge& bridge, Word value, unsigned char* data, std::uin
     case kReadConfiguration:
     case kReadBlock:
       if (bridge.Fails("read-configuration") || bridge.IsBlockPart() != (value == kReadBlock)) return LIBUSB_ERROR_PIPE;
-      if (bridge.Fails("short-read")) return Copy(std::span(bridge.memory).first(bridge.memory.size() / 2), data, length);
+      if (bridge.Fails("short-read"))
+        return Copy(std::span(bridge.memory).first(bridge.memory.size() / 2), data, length);
       return Copy(bridge.memory, data, length);
     case kWriteVendorId:
     case kWriteProductId: {
