@@ -1,8 +1,8 @@
 #pragma once
 // After the reset: waiting for the bridge to show the values written. Public
 // sources disagree on whether a port reset makes a CP210x take its new
-// configuration (cp210x-program says it does; cp210x-cfg tells its users to
-// re-plug), and on macOS the reset can be refused while the system's serial
+// configuration (cp210x-program says it does; the CP2102N fork of cp210x-cfg
+// tells its users to re-plug), and on macOS the reset can be refused while the system's serial
 // driver holds the device; "some changes" may need a re-plug, so a bridge may
 // take its texts at the reset and its ids only at a re-plug. Where the reset
 // is not enough, the user is asked to unplug the attachment and plug it in
