@@ -10,7 +10,6 @@ apt-get download and unpacked into the build folder.
 """
 import gzip
 import io
-import os
 import re
 import shutil
 import subprocess
