@@ -2,8 +2,7 @@
 linux-image-amd64 package names it today, booted in QEMU with a small
 initramfs that mounts this machine's root file system read-only over 9p, with
 a RAM overlay on top. The guest so runs Debian's own udev, libusb and Python
-from this machine, and installs the project's Debian package into its overlay
-as a user would.
+from this machine, and unpacks the project's Debian package into its overlay.
 
 Nothing here installs a kernel on this machine: the package is fetched with
 apt-get download and unpacked into the build folder.
