@@ -141,7 +141,7 @@ std::string PermissionAdvice(const UdevRule& rule) {
   return "This user may not open the bridge, though n5-update's udev rule is installed\n(" + path +
          ").\n"
          "The rule gives the bridge to the user logged in at the machine's seat (a local\n"
-         "desktop login), not to ssh or headless sessions; if the attachment was plugged\n"
+         "desktop login), not to ssh or headless logins; if the attachment was plugged\n"
          "in before the rule was installed, plug it in again. On a machine without a seat\n"
          "login, give a group access instead: put the line\n"
          "  SUBSYSTEM==\"usb\", ATTR{idVendor}==\"10c4\", ATTR{idProduct}==\"ea6[012]\", MODE=\"0660\", "

@@ -1,5 +1,5 @@
 #pragma once
-// USB descriptors as chapter 9 of the USB 2.0 specification gives them: the
+// USB descriptors as chapter 9 of USB 2.0 (the device framework) gives them: the
 // device descriptor's fields, string descriptors (their length, type 3, then
 // UTF-16LE text), and the little-endian words both hold. The configuration
 // layouts keep copies of these descriptors and read them through this file.

@@ -33,7 +33,7 @@ TEST_F(Scenario, PermissionAdviceFitsWhereTheUdevRuleIs) {
       {"installed",
        [](FakeMachine& m) { m.AddRule("usr/lib/udev/rules.d"); },
        {"udev rule is installed", "/usr/lib/udev/rules.d/70-n5-update.rules", "logged in at the machine's seat",
-        "not to ssh or headless sessions", groupRule, "/etc/udev/rules.d/70-n5-update-local.rules",
+        "not to ssh or headless logins", groupRule, "/etc/udev/rules.d/70-n5-update-local.rules",
         "'sudo udevadm control --reload-rules', plug the attachment in again", "plugdev group", "sudo"},
        {"Install the udev rule"}},
       {"only where udev does not read",
