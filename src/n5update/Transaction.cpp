@@ -43,6 +43,29 @@ std::string Listed(std::span<const ConfigurationWrite> writes) {
   return text;
 }
 
+// The bridge's configuration read back and held against the plan: before the
+// reset and after it, the same question.
+struct Stored {
+  UsbResult read;
+  std::vector<Byte> bytes;
+  std::vector<std::size_t> differences;  // from the planned configuration, outside its slack
+
+  // Empty when it holds what was planned.
+  std::string Problem(const Plan& plan) const {
+    if (!read.Ok()) return "cannot read its configuration back: " + read.Text();
+    if (!differences.empty())
+      return "its configuration is not what was written: " + OffsetsText(differences, *plan.part->layout);
+    return {};
+  }
+};
+
+Stored ReadStored(UsbBridge& bridge, const Plan& plan) {
+  Stored stored;
+  stored.read = bridge.ReadConfiguration(*plan.part, stored.bytes);
+  if (stored.read.Ok()) stored.differences = Differences(plan.planned, stored.bytes, plan.slack);
+  return stored;
+}
+
 }  // namespace
 
 Outcome<std::filesystem::path> Transaction::Save(const Backup& backup) {
@@ -78,26 +101,19 @@ std::optional<ExitCode> Transaction::Write(UsbBridge& bridge, const Plan& plan, 
   return std::nullopt;
 }
 
-Outcome<Transaction::Stored> Transaction::CheckMemory(UsbBridge& bridge, const Plan& plan,
-                                                      const std::filesystem::path& backup) {
-  const std::string written = Listed(plan.writes);
-  std::vector<Byte> stored;
-  if (UsbResult r = bridge.ReadConfiguration(*plan.part, stored); !r.Ok()) {
-    if (r.error == UsbError::NoDevice)
-      return Unplugged("after the writes, before its memory was read back", r, written,
-                       "Whether its memory holds them is not known.", backup);
-    err_ << "n5-update: the bridge took the writes, but cannot read its configuration back: " << r.Text() << ".\n"
-         << "The bridge was not reset, so it still shows its old identity. " << RestoreAdvice(backup);
-    return ExitCode::WriteFailed;
-  }
-  const auto offsets = Differences(plan.planned, stored, plan.slack);
-  if (offsets.empty()) return Stored::AsPlanned;
-  if (plan.part->style == WriteStyle::Block && stored == plan.backup.configuration) {
+Outcome<Transaction::Taken> Transaction::CheckMemory(UsbBridge& bridge, const Plan& plan,
+                                                     const std::filesystem::path& backup) {
+  const Stored stored = ReadStored(bridge, plan);
+  if (stored.read.error == UsbError::NoDevice)
+    return Unplugged("after the writes, before its memory was read back", stored.read, Listed(plan.writes),
+                     "Whether its memory holds them is not known.", backup);
+  const std::string problem = stored.Problem(plan);
+  if (problem.empty()) return Taken::AsPlanned;
+  if (stored.read.Ok() && plan.part->style == WriteStyle::Block && stored.bytes == plan.backup.configuration) {
     err_ << "The bridge still reads back its old configuration block; it may take the new one only at its reset.\n";
-    return Stored::NotYet;
+    return Taken::NotYet;
   }
-  err_ << "n5-update: the bridge took the writes, but its configuration is not what was written: "
-       << OffsetsText(offsets, *plan.part->layout) << ".\n"
+  err_ << "n5-update: the bridge took the writes, but " << problem << ".\n"
        << "The bridge was not reset, so it still shows its old identity. " << RestoreAdvice(backup);
   return ExitCode::WriteFailed;
 }
@@ -115,21 +131,15 @@ ExitCode Transaction::Unplugged(std::string_view during, const UsbResult& failur
 
 ExitCode Transaction::ReadBack(UsbBridge& bridge, const Plan& plan, const std::filesystem::path& backup) {
   const std::string port = bridge.Entry().location.PortPath();
-  std::vector<Byte> stored;
-  const UsbResult read = bridge.ReadConfiguration(*plan.part, stored);
-  if (read.error == UsbError::NoDevice) {
+  const Stored stored = ReadStored(bridge, plan);
+  if (stored.read.error == UsbError::NoDevice) {
     err_ << "n5-update: the bridge came back at " << port << " with the new identity, but was unplugged or\n"
-         << "disconnected before its configuration could be read back: " << read.Text() << ".\n"
+         << "disconnected before its configuration could be read back: " << stored.read.Text() << ".\n"
          << "Plug the attachment in again and check it with 'n5-update status'.\n"
          << RestoreAdvice(backup);
     return ExitCode::VerifyFailed;
   }
-  std::string problem;
-  if (!read.Ok())
-    problem = "cannot read its configuration back: " + read.Text();
-  else if (const auto offsets = Differences(plan.planned, stored, plan.slack); !offsets.empty())
-    problem = "its configuration is not what was written: " + OffsetsText(offsets, *plan.part->layout);
-  if (!problem.empty()) {
+  if (const std::string problem = stored.Problem(plan); !problem.empty()) {
     err_ << "n5-update: verification failed: the bridge came back at " << port << " with the new identity, but "
          << problem << ".\n"
          << RestoreAdvice(backup);
@@ -152,9 +162,9 @@ ExitCode Transaction::Run(Inspection& inspection, const Plan& plan) {
   {
     const DeferredSignals deferred;
     if (const auto failed = Write(*inspection.bridge, plan, *backup)) return *failed;
-    const Outcome<Stored> stored = CheckMemory(*inspection.bridge, plan, *backup);
-    if (!stored) return stored.Code();
-    expectation.storedBeforeReset = *stored == Stored::AsPlanned;
+    const Outcome<Taken> taken = CheckMemory(*inspection.bridge, plan, *backup);
+    if (!taken) return taken.Code();
+    expectation.storedBeforeReset = *taken == Taken::AsPlanned;
     UsbResult failure;
     expectation.reset = inspection.bridge->Reset(failure);
     expectation.resetFailure = failure.Text();

@@ -28,7 +28,7 @@ class Transaction {
   ExitCode Run(Inspection& inspection, const Plan& plan);
 
  private:
-  enum class Stored {
+  enum class Taken {
     AsPlanned,
     // A block that reads back exactly as before its write: a chip may take it
     // only at its reset, so the reset goes ahead and what comes back decides.
@@ -38,7 +38,7 @@ class Transaction {
   Outcome<std::filesystem::path> Save(const Backup& backup);
   // Each says what failed and returns the exit code when a step fails.
   std::optional<ExitCode> Write(cp210x::usb::UsbBridge& bridge, const Plan& plan, const std::filesystem::path& backup);
-  Outcome<Stored> CheckMemory(cp210x::usb::UsbBridge& bridge, const Plan& plan, const std::filesystem::path& backup);
+  Outcome<Taken> CheckMemory(cp210x::usb::UsbBridge& bridge, const Plan& plan, const std::filesystem::path& backup);
   ExitCode ReadBack(cp210x::usb::UsbBridge& bridge, const Plan& plan, const std::filesystem::path& backup);
   // The bridge went away in the middle: what was written, what is not known, and what to do.
   ExitCode Unplugged(std::string_view during, const cp210x::usb::UsbResult& failure, const std::string& written,
