@@ -2,11 +2,13 @@
 // A test's own folder with the emulated bridges' state file, named to the
 // emulated libusb through the environment for as long as the object lives.
 #include "EmulatedBridge.h"
+#include "cp210x/usb/UsbBridge.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,14 @@ class EmulatorState {
 
   const std::filesystem::path& Folder() const { return folder_; }
   std::string StatePath() const { return (folder_ / "bridges.state").string(); }
+
+  // A libusb context over the bridges written so far.
+  std::unique_ptr<UsbContext> Context() const {
+    std::string error;
+    auto context = UsbContext::Create(error);
+    EXPECT_NE(context, nullptr) << error;
+    return context;
+  }
 
   void Write(const std::vector<EmulatedBridge>& bridges) const { ASSERT_TRUE(SaveState(StatePath(), bridges)); }
   std::vector<EmulatedBridge> Read() const {

@@ -26,12 +26,7 @@ EmulatedBridge At(EmulatedBridge bridge, Byte bus, std::vector<Byte> ports, Byte
 
 class UsbBridgeTest : public ::testing::Test {
  protected:
-  std::unique_ptr<UsbContext> Context() {
-    std::string error;
-    auto context = UsbContext::Create(error);
-    EXPECT_NE(context, nullptr) << error;
-    return context;
-  }
+  std::unique_ptr<UsbContext> Context() { return state_.Context(); }
 
   std::vector<BridgeEntry> List(UsbContext& context) {
     std::vector<BridgeEntry> bridges;

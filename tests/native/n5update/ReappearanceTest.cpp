@@ -42,12 +42,7 @@ TEST(JudgeReturn, OldIdsWaitForAReplugAndAnythingElseIsWrong) {
 
 class ChangeWatch : public ::testing::Test {
  protected:
-  std::unique_ptr<UsbContext> Context() {
-    std::string error;
-    auto context = UsbContext::Create(error);
-    EXPECT_NE(context, nullptr) << error;
-    return context;
-  }
+  std::unique_ptr<UsbContext> Context() { return state_.Context(); }
 
   cp210x::usb::emulated::EmulatorState state_;
 };
