@@ -148,7 +148,7 @@ Announced Now(const libusb_context& context, std::size_t index) {
 
 void Tell(libusb_context& context, std::size_t index, const DeviceDescriptorBytes& descriptor,
           libusb_hotplug_event event) {
-  const Word vendorId = static_cast<Word>(descriptor[8] | (descriptor[9] << 8));
+  const Word vendorId = ReadWord(descriptor, 8);
   libusb_device* device = NewDevice(context, index, descriptor);
   // A copy: a callback may deregister itself or another.
   const std::vector<HotplugCallback> callbacks = context.callbacks;
@@ -266,14 +266,14 @@ int LIBUSB_CALL libusb_get_device_descriptor(libusb_device* device, libusb_devic
   const DeviceDescriptorBytes& d = device->descriptor;
   out->bLength = d[0];
   out->bDescriptorType = d[1];
-  out->bcdUSB = static_cast<std::uint16_t>(d[2] | (d[3] << 8));
+  out->bcdUSB = ReadWord(d, 2);
   out->bDeviceClass = d[4];
   out->bDeviceSubClass = d[5];
   out->bDeviceProtocol = d[6];
   out->bMaxPacketSize0 = d[7];
-  out->idVendor = static_cast<std::uint16_t>(d[8] | (d[9] << 8));
-  out->idProduct = static_cast<std::uint16_t>(d[10] | (d[11] << 8));
-  out->bcdDevice = static_cast<std::uint16_t>(d[12] | (d[13] << 8));
+  out->idVendor = ReadWord(d, 8);
+  out->idProduct = ReadWord(d, 10);
+  out->bcdDevice = ReadWord(d, 12);
   out->iManufacturer = d[14];
   out->iProduct = d[15];
   out->iSerialNumber = d[16];

@@ -17,8 +17,6 @@ const std::filesystem::path kGadgets = "/sys/kernel/config/usb_gadget";
 
 std::string Hex(unsigned value) { return "0x" + FormatHexLower(value, 4); }
 
-unsigned WordOf(const DeviceDescriptorBytes& d, std::size_t at) { return d[at] | (d[at + 1] << 8); }
-
 void MakeFolder(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directory(folder, error);
@@ -70,14 +68,14 @@ void ConfigfsGadget::Write(const std::filesystem::path& file, const std::string&
 
 void ConfigfsGadget::SetIdentity(const DeviceIdentity& identity) {
   const DeviceDescriptorBytes& d = identity.device;
-  Write(root_ / "bcdUSB", Hex(WordOf(d, 2)));
+  Write(root_ / "bcdUSB", Hex(ReadWord(d, 2)));
   Write(root_ / "bDeviceClass", Hex(d[4]));
   Write(root_ / "bDeviceSubClass", Hex(d[5]));
   Write(root_ / "bDeviceProtocol", Hex(d[6]));
   Write(root_ / "bMaxPacketSize0", Hex(d[7]));
-  Write(root_ / "idVendor", Hex(WordOf(d, 8)));
-  Write(root_ / "idProduct", Hex(WordOf(d, 10)));
-  Write(root_ / "bcdDevice", Hex(WordOf(d, 12)));
+  Write(root_ / "idVendor", Hex(ReadWord(d, 8)));
+  Write(root_ / "idProduct", Hex(ReadWord(d, 10)));
+  Write(root_ / "bcdDevice", Hex(ReadWord(d, 12)));
   Write(root_ / "strings/0x409/manufacturer", identity.manufacturer);
   Write(root_ / "strings/0x409/product", identity.product);
   Write(root_ / "strings/0x409/serialnumber", identity.serialNumber);
