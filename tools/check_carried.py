@@ -53,8 +53,11 @@ def kernel_driver(machine):
     def check(data, name):
         image = peimage.PeImage(data)
         folder = name.split("/")[0] + "/"
-        if image.subsystem != peimage.SUBSYSTEM_NATIVE or image.is_dll:
-            return "is not a kernel driver (%s%s)" % ("a DLL, " if image.is_dll else "", image.subsystem_name)
+        # The subsystem makes a kernel driver, not the DLL flag: an export driver,
+        # which other drivers link against, is a native DLL.
+        if image.subsystem != peimage.SUBSYSTEM_NATIVE:
+            return "is not a kernel driver (a %s for the %s subsystem)" % (
+                "DLL" if image.is_dll else "program", image.subsystem_name)
         if image.machine != machine:
             return "is a %s driver; %s needs a %s driver" % (machine_of(image), folder, BITS[machine])
         return None

@@ -53,11 +53,13 @@ def compile_pe(compiler, source, output, *flags):
         raise RuntimeError("%s failed:\n%s" % (compiler, result.stdout))
 
 
-def driver(machine, output):
+def driver(machine, output, export=False, subsystem="native"):
+    """A kernel driver; export=True: an export driver, linked as a DLL as Windows's own
+    are; another subsystem: the same code as a Windows image that is no driver."""
     compiler, entry = {"x86": ("i686-w64-mingw32-gcc", "_DriverEntry"),
                        "x64": ("x86_64-w64-mingw32-gcc", "DriverEntry")}[machine]
-    compile_pe(compiler, os.path.join(HERE, "StandInDriver.c"), output,
-               "-nostdlib", "-Wl,--subsystem,native,--entry,%s" % entry)
+    flags = ["-nostdlib", "-Wl,--subsystem,%s,--entry,%s" % (subsystem, entry)] + (["-shared"] if export else [])
+    compile_pe(compiler, os.path.join(HERE, "StandInDriver.c"), output, *flags)
 
 
 def library(machine, output, entry_points=None):
@@ -83,6 +85,8 @@ class Scratch:
         os.makedirs(self.parts)
         for machine in ("x86", "x64"):
             driver(machine, self.part("driver-%s.sys" % machine))
+            driver(machine, self.part("export-driver-%s.sys" % machine), export=True)
+            driver(machine, self.part("program-%s.exe" % machine), subsystem="console")
             library(machine, self.part("library-%s.dll" % machine))
         _, called = check_carried.entry_points(ROOT)
         library("x86", self.part("called-only.dll"), called)
@@ -100,8 +104,9 @@ class Scratch:
         layout = {
             "CP210xManufacturing.dll": os.path.join(win32_tree, "src", "cp210x", "CP210xManufacturing.dll"),
             "SiUSBXp.dll": self.part("library-x86.dll"), "siusbxp.cat": self.part("catalog.cat"),
-            "x86/SiLib.sys": self.part("driver-x86.sys"), "x86/SiUSBXp.sys": self.part("driver-x86.sys"),
-            "x64/SiLib.sys": self.part("driver-x64.sys"), "x64/SiUSBXp.sys": self.part("driver-x64.sys"),
+            # SiLib.sys as a library driver that the device driver links against.
+            "x86/SiLib.sys": self.part("export-driver-x86.sys"), "x86/SiUSBXp.sys": self.part("driver-x86.sys"),
+            "x64/SiLib.sys": self.part("export-driver-x64.sys"), "x64/SiUSBXp.sys": self.part("driver-x64.sys"),
         }
         for name, change in (changes or {}).items():
             layout[name] = self.part(change) if isinstance(change, str) else change
@@ -151,7 +156,13 @@ class RefusedRelease(unittest.TestCase):
             ({"SiUSBXp.dll": "driver-x86.sys"}, "SiUSBXp.dll: is a program, not a DLL"),
             ({"x64/SiUSBXp.sys": "driver-x86.sys"}, "x64/SiUSBXp.sys: is a 32-bit (x86) driver; x64/ needs a 64-bit (x64) driver"),
             ({"x86/SiUSBXp.sys": "driver-x64.sys"}, "x86/SiUSBXp.sys: is a 64-bit (x64) driver; x86/ needs a 32-bit (x86) driver"),
-            ({"x86/SiLib.sys": "library-x86.dll"}, "x86/SiLib.sys: is not a kernel driver"),
+            ({"x86/SiLib.sys": "export-driver-x64.sys"},
+             "x86/SiLib.sys: is a 64-bit (x64) driver; x86/ needs a 32-bit (x86) driver"),
+            ({"x86/SiLib.sys": "library-x86.dll"},
+             "x86/SiLib.sys: is not a kernel driver (a DLL for the Windows console subsystem)"),
+            ({"x64/SiUSBXp.sys": "program-x64.exe"},
+             "x64/SiUSBXp.sys: is not a kernel driver (a program for the Windows console subsystem)"),
+            ({"SiUSBXp.dll": "export-driver-x86.sys"}, "SiUSBXp.dll: is a kernel-mode image, not a DLL"),
             ({"siusbxp.cat": "driver-x86.sys"}, "siusbxp.cat: is not a driver catalog"),
             ({"SiUSBXp.inf": b"; no sections\r\n"}, "SiUSBXp.inf: is not a setup information file"),
             ({"CP210xManufacturing.dll": "library-x86.dll"},
