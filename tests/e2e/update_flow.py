@@ -17,6 +17,9 @@ exe, folder = e.install_program(prefix, product_dir)
 bridges = os.path.join(folder, "bridges.ini")
 log = os.path.join(folder, "installer.log")
 e.write_bridges(bridges, [{"pid": 0xEA60}])
+# A 0xEA62 driver that this test plants below and an earlier run stopped before removing.
+driver62 = "HKLM\\SYSTEM\\CurrentControlSet\\Enum\\USB\\Vid_10C4&Pid_EA62\\n5e2e"
+prefix.run("reg", "delete", driver62, "/f")
 temp = prefix.windows_env("TEMP")
 driver_folder = prefix.user_path("Downloads", "N5_USB_Driver")
 temp_library = os.path.join(prefix.unix(temp), "CP210xManufacturing.dll")
@@ -56,7 +59,16 @@ e.check(not program.enabled("Update now") and not program.enabled("Re-Install dr
         "the buttons are disabled once the attachment is OK")
 program.answer("Information", "OK")
 e.eventually(lambda: len(program.dialogs()), lambda n: n == 0, "the notice closes")
-e.check(len(program.dialogs()) == 0 and len(program.dialogs()) == 0, "the notice is not shown a second time")
+# Two ticks seen to pass with the attachment still at 0xEA61: a 0xEA62 driver in
+# the device registry shows "Plug in the USB" at one, its removal hides it at a later one.
+for value in ("Driver", "Service"):
+    prefix.run("reg", "add", driver62, "/v", value, "/d", "n5e2e", "/f")
+e.eventually(lambda: program.label_colours(os.path.join(shots, "driver62.png")), lambda c: c == (True, True),
+             "a tick: a 0xEA62 driver shows 'Plug in the USB' beside 'Update complete'")
+prefix.run("reg", "delete", driver62, "/f")
+e.eventually(lambda: program.label_colours(os.path.join(shots, "driver62-gone.png")), lambda c: c == (False, True),
+             "a later tick: the driver gone, only 'Update complete' is shown")
+e.check(len(program.dialogs()) == 0, "two ticks later the notice is not shown a second time")
 
 # Unplugged: "Plug in the USB"; plugged in again: the notice once more.
 e.write_bridges(bridges, [])
