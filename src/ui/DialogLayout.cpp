@@ -91,6 +91,12 @@ DialogMetrics ComputeDialogMetrics(DialogUnits units, int pixelsPerInch, bool vi
   return metrics;
 }
 
+int HeadlineFontSize(int formFontSize) { return formFontSize + 2; }
+
+int TextWrapWidth(const DialogMetrics& metrics, bool vistaLayout, int screenWidth) {
+  return vistaLayout ? metrics.TextBoxWidth : screenWidth / 2;
+}
+
 int ButtonGroupWidth(int buttonCount, int buttonWidth, int buttonSpacing) {
   if (buttonCount <= 0) return 0;
   return buttonCount * buttonWidth + (buttonCount - 1) * buttonSpacing;

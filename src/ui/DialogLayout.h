@@ -100,6 +100,12 @@ struct DialogMetrics {
 };
 DialogMetrics ComputeDialogMetrics(DialogUnits units, int pixelsPerInch, bool vistaLayout);
 
+// The headline's font (Vista layout): the form's font at this size in points.
+int HeadlineFontSize(int formFontSize);
+// The width the message texts are wrapped to: the text box (Vista layout) or
+// half the screen's width, rounded toward zero (classic layout).
+int TextWrapWidth(const DialogMetrics& metrics, bool vistaLayout, int screenWidth);
+
 // The pixel width each button's caption needs, measured the first time a dialog
 // shows that button and then kept: later dialogs take it from here even when
 // their font differs. 0 means not measured yet.

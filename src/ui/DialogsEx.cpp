@@ -23,14 +23,6 @@ constexpr WORD kSystemIcons[] = {32515, 32513, 32516, 32514};
 // of anything larger and load another string.
 constexpr unsigned kLargestStringId = 0xFFFF;
 
-TextSize MeasureText(const gui::Canvas& canvas, const std::wstring& text, int boxWidth, UINT extraFlags) {
-  RECT rect{0, 0, boxWidth, 0};
-  // The count includes the terminating NUL, as the dialog has always measured.
-  canvas.DrawText(text, static_cast<int>(text.size()) + 1, rect,
-                  DT_EXPANDTABS | DT_CALCRECT | DT_WORDBREAK | extraFlags);
-  return {rect.right - rect.left, rect.bottom - rect.top};
-}
-
 int MeasureSingleLine(const gui::Canvas& canvas, const std::wstring& text) {
   RECT rect{};
   canvas.DrawText(text, -1, rect, DT_CALCRECT | DT_LEFT | DT_SINGLELINE);
@@ -44,6 +36,13 @@ AltKeyHooks VistaAccelAltKeyHooks(VistaAccAltKeyUnit& unit) {
   hooks.UpdateForms = [&unit] { unit.VistaAccelAltKey().UpdateForms(); };
   hooks.AltKeyPressed = [&unit](gui::Form& form) { unit.VistaAccelAltKey().AltKeyPressed(form); };
   return hooks;
+}
+
+TextSize MeasureMessageText(const gui::Canvas& canvas, const std::wstring& text, int boxWidth, UINT extraFlags) {
+  RECT rect{0, 0, boxWidth, 0};
+  canvas.DrawText(text, static_cast<int>(text.size()) + 1, rect,
+                  DT_EXPANDTABS | DT_CALCRECT | DT_WORDBREAK | extraFlags);
+  return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
 DialogUnits MeasureDialogUnits(const gui::Canvas& canvas) {
@@ -133,15 +132,18 @@ std::unique_ptr<TMessageFormEx> DialogsEx::BuildMessageForm(const std::wstring& 
   input.Metrics = metrics;
   input.ButtonCount = ButtonCount(buttons);
   const UINT readingFlag = dialog.UseRightToLeftReading() ? DT_RTLREADING : 0;
+  const int wrapWidth = TextWrapWidth(metrics, vista, screen.Width());
+  // The headline is measured in the very font its label is given below.
+  gui::Font headlineFont;
+  headlineFont.Assign(dialog.Font());
+  headlineFont.SetSize(HeadlineFontSize(dialog.Font().Size()));
+  headlineFont.SetColor(gui::Color::Blue());
   if (vista) {
-    const int height = canvas.Font().Height();
-    canvas.Font().SetSize(canvas.Font().Size() + 2);
-    input.Headline = MeasureText(canvas, parts.Headline, metrics.TextBoxWidth, readingFlag);
-    canvas.Font().SetHeight(height);
-    input.Body = MeasureText(canvas, parts.Body, metrics.TextBoxWidth, readingFlag);
-  } else {
-    input.Body = MeasureText(canvas, parts.Body, screen.Width() / 2, readingFlag);
+    canvas.Font().Assign(headlineFont);
+    input.Headline = MeasureMessageText(canvas, parts.Headline, wrapWidth, readingFlag);
+    canvas.Font().Assign(dialog.Font());
   }
+  input.Body = MeasureMessageText(canvas, parts.Body, wrapWidth, readingFlag);
   const MessageLayout layout = LayoutMessageDialog(input);
 
   dialog.SetClientWidth(layout.ClientWidth);
@@ -172,9 +174,7 @@ std::unique_ptr<TMessageFormEx> DialogsEx::BuildMessageForm(const std::wstring& 
   gui::Label& message = placeLabel(L"Message", layout.Message);
   dialog.message_ = &message;
   if (vista) {
-    message.Font().Assign(dialog.Font());
-    message.Font().SetSize(dialog.Font().Size() + 2);
-    message.Font().SetColor(gui::Color::Blue());
+    message.Font().Assign(headlineFont);
     message.SetCaption(parts.Headline);
     message.SetVisible(!parts.Headline.empty());
 

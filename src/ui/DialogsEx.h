@@ -69,6 +69,10 @@ class TMessageFormEx : public gui::Form {
 // width (integer division by 52) and the text height.
 DialogUnits MeasureDialogUnits(const gui::Canvas& canvas);
 
+// The size of a message text wrapped to boxWidth in the canvas font. The count
+// includes the terminating NUL, as the dialog has always measured.
+TextSize MeasureMessageText(const gui::Canvas& canvas, const std::wstring& text, int boxWidth, UINT extraFlags = 0);
+
 // The values the program read at start-up that decide the dialog's layout and language.
 struct DialogsExSettings {
   DWORD WindowsMajorVersion = 0;  // 6 and later: the Vista layout

@@ -110,6 +110,15 @@ TEST(DialogMetricsTest, FollowTheDialogUnitsAndTheLayout) {
   EXPECT_EQ(classic.ButtonSpacing, 7);
 }
 
+TEST(MessageTextTest, HeadlineIsTwoPointsLargerAndTextsWrapToTheBoxOrHalfTheScreen) {
+  EXPECT_EQ(HeadlineFontSize(8), 10);
+  EXPECT_EQ(HeadlineFontSize(9), 11);
+  const DialogMetrics metrics = ComputeDialogMetrics({6, 13}, 120, true);
+  EXPECT_EQ(TextWrapWidth(metrics, true, 1024), 375);
+  EXPECT_EQ(TextWrapWidth(metrics, false, 1024), 512);
+  EXPECT_EQ(TextWrapWidth(metrics, false, 1023), 511);
+}
+
 TEST(ButtonWidthCacheTest, MeasuresEachButtonOnceAndAddsEight) {
   ButtonWidthCache cache;
   int measured = 0;

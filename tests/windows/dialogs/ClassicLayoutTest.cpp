@@ -11,7 +11,7 @@ TEST_F(DialogTest, ClassicLayoutPlacesEverythingWhereTheLayoutPutsItOnThisWindow
   const auto form = dialogs.BuildMessageForm(L"Vavedement is OK|" + body, MsgDlgType::Information, kMbOK | kMbCancel);
 
   // The headline is not shown anywhere: the layout sees the body alone.
-  const auto [metrics, layout] = MeasuredLayout(false, form->Font(), {L"", body}, {L"OK", L"Cancel"});
+  const auto [metrics, layout] = MeasuredLayout(false, *form, {L"", body}, {L"OK", L"Cancel"});
   EXPECT_EQ(form->Caption(), L"Information");
   EXPECT_EQ(form->Color(), gui::Color::BtnFace());
   EXPECT_EQ(form->Description(), nullptr);
@@ -43,19 +43,22 @@ TEST_F(DialogTest, ClassicLayoutPlacesEverythingWhereTheLayoutPutsItOnThisWindow
 }
 
 TEST_F(DialogTest, ClassicLayoutShowsTheBodyAsTheTextSplitsIt) {
+  const std::wstring longMessage = std::wstring(L"Headline|") + kLongBody;
   const std::pair<const wchar_t*, const wchar_t*> cases[] = {
       {L"Headline|Body text", L"Body text"},
       {L"Body without a bar", L"Body without a bar"},
       {L"|Body after a leading bar", L"Body after a leading bar"},
       {L"Headline and its only bar|", L""},
       {L"Headline|Body|with a second bar", L"Body|with a second bar"},
+      // Wider than half the screen: wrapped.
+      {longMessage.c_str(), kLongBody},
   };
   for (const auto& [text, body] : cases) {
     SCOPED_TRACE(::testing::Message() << "text " << ::testing::PrintToString(std::wstring(text)));
     const auto form = dialogs.BuildMessageForm(text, MsgDlgType::Error, kMbOK);
     const gui::Label& message = *form->Message();
     EXPECT_EQ(message.Caption(), body);
-    const MessageLayout layout = MeasuredLayout(false, form->Font(), {L"", body}, {L"OK"}).Layout;
+    const MessageLayout layout = MeasuredLayout(false, *form, {L"", body}, {L"OK"}).Layout;
     EXPECT_EQ(form->ClientHeight(), layout.ClientHeight);
     EXPECT_EQ(ButtonNamed(*form, L"OK")->Top(), layout.ButtonTop);
   }

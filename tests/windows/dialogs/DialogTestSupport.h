@@ -26,6 +26,14 @@ inline void PrintTo(const Bounds& b, std::ostream* out) {
 
 namespace n5::testing {
 
+// Texts longer than any width a dialog wraps them to.
+inline constexpr wchar_t kLongHeadline[] =
+    L"The attachment needs a new identity before the chip vendor's driver fits it";
+inline constexpr wchar_t kLongBody[] =
+    L"Keep the attachment plugged in while it is re-programmed and reset, so that the chip vendor's signed "
+    L"driver fits it afterwards. The window says when it is done; until then nothing else needs doing, "
+    L"and a second attachment plugged in meanwhile is left alone until this one is finished.";
+
 class DialogTest : public ::testing::Test {
  protected:
   DialogTest();

@@ -1,9 +1,11 @@
 #pragma once
 // Where the message dialog's parts belong on this Windows: the layout's own
 // rules, which the native tests pin with worked numbers, applied to what Windows
-// supplies here (the dialog units of the form's font, the screen's resolution
-// and width, and the texts as DrawTextW measures them), never re-derived.
+// supplies here (the screen's resolution and width, the texts as they measure)
+// and to what the dialog shows (the fonts its labels paint with). Nothing of the
+// dialog's own derivation is repeated here, so a wrong step in it shows.
 #include "DialogTestSupport.h"
+#include "gui/Canvas.h"
 #include "win/Handles.h"
 
 #include <algorithm>
@@ -16,8 +18,15 @@ struct ExpectedDialog {
   MessageLayout Layout;
 };
 
+// The font a label paints with, as its font object reports itself.
+inline void TakeShownFont(gui::Canvas& canvas, const gui::Label& label) {
+  LOGFONTW shown{};
+  EXPECT_EQ(::GetObjectW(label.Font().Handle(), sizeof shown, &shown), static_cast<int>(sizeof shown));
+  canvas.Font().SetLogFont(shown);
+}
+
 // A dialog with an icon and buttons of these captions, in the form's font.
-inline ExpectedDialog MeasuredLayout(bool vista, const gui::Font& font, const MessageParts& parts,
+inline ExpectedDialog MeasuredLayout(bool vista, TMessageFormEx& form, const MessageParts& parts,
                                      std::initializer_list<const wchar_t*> captions) {
   const win::WindowDC screen(nullptr);
   MessageLayoutInput input;
@@ -25,26 +34,23 @@ inline ExpectedDialog MeasuredLayout(bool vista, const gui::Font& font, const Me
   input.HasIcon = true;
   input.HasHeadline = !parts.Headline.empty();
   input.ButtonCount = static_cast<int>(captions.size());
-  input.Metrics = ComputeDialogMetrics(UnitsOf(font), ::GetDeviceCaps(screen.Get(), LOGPIXELSY), vista);
+  gui::Canvas canvas;
+  canvas.Font().Assign(form.Font());
+  input.Metrics = ComputeDialogMetrics(MeasureDialogUnits(canvas), ::GetDeviceCaps(screen.Get(), LOGPIXELSY), vista);
   for (const wchar_t* caption : captions) {
-    const int width = ButtonWidthCache().Width(0, [&] { return Measure(font, caption, -1, 0, DT_SINGLELINE).cx; });
+    const int width =
+        ButtonWidthCache().Width(0, [&] { return Measure(form.Font(), caption, -1, 0, DT_SINGLELINE).cx; });
     input.Metrics.ButtonWidth = std::max(input.Metrics.ButtonWidth, width);
   }
-  // Measured with the terminating NUL, as the dialog always has.
-  const auto wrapped = [](const gui::Font& textFont, const std::wstring& text, int boxWidth) {
-    const SIZE size =
-        Measure(textFont, text, static_cast<int>(text.size()) + 1, boxWidth, DT_EXPANDTABS | DT_WORDBREAK);
-    return TextSize{size.cx, size.cy};
-  };
+  const int wrapWidth = TextWrapWidth(input.Metrics, vista, ::GetSystemMetrics(SM_CXSCREEN));
   if (vista) {
-    gui::Font headlineFont;
-    headlineFont.Assign(font);
-    headlineFont.SetSize(font.Size() + 2);
-    input.Headline = wrapped(headlineFont, parts.Headline, input.Metrics.TextBoxWidth);
-    input.Body = wrapped(font, parts.Body, input.Metrics.TextBoxWidth);
+    TakeShownFont(canvas, *form.Message());
+    input.Headline = MeasureMessageText(canvas, parts.Headline, wrapWidth);
+    TakeShownFont(canvas, *form.Description());
   } else {
-    input.Body = wrapped(font, parts.Body, ::GetSystemMetrics(SM_CXSCREEN) / 2);
+    TakeShownFont(canvas, *form.Message());
   }
+  input.Body = MeasureMessageText(canvas, parts.Body, wrapWidth);
   return {input.Metrics, LayoutMessageDialog(input)};
 }
 

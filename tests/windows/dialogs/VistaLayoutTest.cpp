@@ -19,7 +19,7 @@ TEST_F(DialogTest, VistaLayoutPlacesEverythingWhereTheLayoutPutsItOnThisWindows)
   EXPECT_EQ(updateFormsCalls, 1);
   EXPECT_EQ(lastFormAtUpdate, form.get());
 
-  const auto [dialogMetrics, layout] = MeasuredLayout(true, form->Font(), parts, {L"OK"});
+  const auto [dialogMetrics, layout] = MeasuredLayout(true, *form, parts, {L"OK"});
   EXPECT_EQ(form->Caption(), L"Information");
   EXPECT_EQ(form->Color(), gui::Color::Window());
   const auto style = static_cast<DWORD>(::GetWindowLongPtrW(form->Handle(), GWL_STYLE));
@@ -42,7 +42,7 @@ TEST_F(DialogTest, VistaLayoutPlacesEverythingWhereTheLayoutPutsItOnThisWindows)
   EXPECT_TRUE(message->WordWrap());
   gui::Font headlineFont;
   headlineFont.Assign(form->Font());
-  headlineFont.SetSize(form->Font().Size() + 2);
+  headlineFont.SetSize(HeadlineFontSize(form->Font().Size()));
   EXPECT_EQ(message->Font().Name(), form->Font().Name());
   EXPECT_EQ(message->Font().Height(), headlineFont.Height());
   EXPECT_EQ(message->Font().Color(), gui::Color::Rgb(0, 0, 255));
@@ -78,12 +78,15 @@ TEST_F(DialogTest, VistaLayoutShowsHeadlineAndBodyAsTheTextSplitsThem) {
     const wchar_t* headline;
     const wchar_t* body;
   };
+  const std::wstring longMessage = std::wstring(kLongHeadline) + L"|" + kLongBody;
   const Case cases[] = {
       {L"Headline|Body text", L"Headline", L"Body text"},
       {L"Body without a bar", L"", L"Body without a bar"},
       {L"|Body after a leading bar", L"", L"Body after a leading bar"},
       {L"Headline and its only bar|", L"Headline and its only bar", L""},
       {L"Headline|Body|with a second bar", L"Headline", L"Body|with a second bar"},
+      // Both wider than the text box: wrapped.
+      {longMessage.c_str(), kLongHeadline, kLongBody},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "text " << ::testing::PrintToString(std::wstring(c.text)));
@@ -94,7 +97,7 @@ TEST_F(DialogTest, VistaLayoutShowsHeadlineAndBodyAsTheTextSplitsThem) {
     EXPECT_EQ(message.Visible(), *c.headline != L'\0');
     EXPECT_EQ(description.Caption(), c.body);
     // Without a headline the body takes its place, and the headline adds no height.
-    const MessageLayout layout = MeasuredLayout(true, form->Font(), {c.headline, c.body}, {L"OK"}).Layout;
+    const MessageLayout layout = MeasuredLayout(true, *form, {c.headline, c.body}, {L"OK"}).Layout;
     EXPECT_EQ(BoundsOf(description), layout.Description);
     EXPECT_EQ(form->ClientHeight(), layout.ClientHeight);
   }
