@@ -65,8 +65,14 @@ void Examine(Inspection& inspection) {
       break;
   }
   if (part->genuinePartNumberAnswer != 0) {
+    // Without this answer a clone cannot be told from a genuine part.
+    constexpr const char* kStep = "read its part number with room for two bytes";
     std::size_t answered = 0;
-    if (bridge.ReadPartNumberAnswerSize(answered).Ok()) inspection.partNumberAnswer = answered;
+    if (UsbResult r = bridge.ReadPartNumberAnswerSize(answered); !r.Ok())
+      return Fail(inspection, Verdict::Unreadable, kStep, r);
+    if (answered == 0)
+      return Fail(inspection, Verdict::Unreadable, kStep, {UsbError::Short, "the bridge sent nothing"});
+    inspection.partNumberAnswer = answered;
   }
   if (std::string problem = CheckAgainstLive(*part, inspection.configuration, inspection.Facts()); !problem.empty())
     return Refuse(inspection, Verdict::NotGenuine, problem);

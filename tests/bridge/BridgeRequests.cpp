@@ -60,6 +60,7 @@ int VendorRead(EmulatedBridge& bridge, Word value, unsigned char* data, std::uin
   switch (value) {
     case kReadPartNumber:
       if (bridge.Fails("read-part")) return LIBUSB_ERROR_PIPE;
+      if (length >= 2 && bridge.Fails("read-part-with-room")) return LIBUSB_ERROR_PIPE;
       // A genuine CP2102 fills a two-byte request; the kernel notes clones that send one byte.
       if (bridge.Fails("clone")) return Copy(std::array<Byte, 1>{bridge.partNumber}, data, length);
       return Copy(std::array<Byte, 2>{bridge.partNumber, 0x00}, data, length);

@@ -30,6 +30,8 @@ namespace n5::cp210x::usb::emulated {
 //   access, open           libusb_open: permission denied / I/O error
 //   read-part, read-lock, read-configuration, read-strings
 //   write-pid, write-serial, write-product, write-block: the request stalls
+//   read-part-with-room    the part number request stalls when given room for
+//                          two bytes (answered with room for one)
 //   short-read             the whole-configuration read answers half of it
 //   ignore-product         the product text write is acknowledged but not stored
 //   reset                  the port reset fails (as macOS may refuse it)
