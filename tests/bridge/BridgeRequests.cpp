@@ -9,6 +9,11 @@
 namespace n5::cp210x::usb::emulated {
 namespace {
 
+// The Linux driver asks every CP2102N for its firmware version when it binds
+// it, and takes 1.0.4 or older to lack flow control: this one is newer.
+constexpr Word kReadFirmwareVersion2n = 0x0010;
+constexpr std::array<Byte, 3> kCp2102nFirmware{1, 0, 8};
+
 int Copy(std::span<const Byte> from, unsigned char* data, std::uint16_t length) {
   const std::size_t count = std::min<std::size_t>(from.size(), length);
   std::memcpy(data, from.data(), count);
@@ -74,6 +79,9 @@ int VendorRead(EmulatedBridge& bridge, Word value, unsigned char* data, std::uin
       if (bridge.Fails("short-read"))
         return Copy(std::span(bridge.memory).first(bridge.memory.size() / 2), data, length);
       return Copy(bridge.memory, data, length);
+    case kReadFirmwareVersion2n:
+      if (!bridge.IsBlockPart()) return LIBUSB_ERROR_PIPE;
+      return Copy(kCp2102nFirmware, data, length);
     case kWriteVendorId:
     case kWriteProductId: {
       // A vendor read of an id has been seen to act as a write of zero.

@@ -320,6 +320,32 @@ class Step:
         return {"before": tty["before"], "hung_up": hung_up, "after": after[0] if after else ""}
 
 
+class KernelLog:
+    """The kernel's messages from now on. The ring is the machine's, shared by
+    its scenarios: /dev/kmsg, read past its end when opened, gives only the new
+    ones, and leaves the ring as it was."""
+
+    def __init__(self):
+        self.fd = os.open("/dev/kmsg", os.O_RDONLY | os.O_NONBLOCK)
+        os.lseek(self.fd, 0, os.SEEK_END)
+
+    def lines(self):
+        lines = []
+        while True:
+            try:
+                entry = os.read(self.fd, 8192).decode(errors="replace")
+            except BlockingIOError:
+                break
+            except BrokenPipeError:
+                lines.append("(kernel messages overwritten before they were read)")
+                continue
+            # "level,sequence,microseconds,flags;text", then " KEY=value" lines
+            header, _, text = entry.partition(";")
+            lines.append("[%12.6f] %s" % (int(header.split(",")[2]) / 1e6, text.split("\n", 1)[0]))
+        os.close(self.fd)
+        return lines
+
+
 class Rules:
     """The udev rules a scenario needs, set before its bridges appear."""
 
@@ -349,6 +375,7 @@ def run_scenario(scenario, options):
     user = pwd.getpwnam(USER)
     os.chown(state, user.pw_uid, user.pw_gid)
     record = {"name": scenario.name, "steps": [], "error": ""}
+    kernel = KernelLog()
     monitor = subprocess.Popen(["udevadm", "monitor", "--udev", "--subsystem-match=usb/usb_device"],
                                stdout=open(folder / "udev.txt", "w"), stderr=subprocess.STDOUT)
     rules = Rules(scenario.rules)
@@ -380,7 +407,7 @@ def run_scenario(scenario, options):
     record["udev"] = read(folder / "udev.txt").splitlines()
     record["backups"] = sorted(p.name for p in (state / "n5-update").glob("*.backup")) \
         if (state / "n5-update").is_dir() else []
-    record["dmesg"] = run("dmesg", check=False).stdout.splitlines()[-80:]
+    record["dmesg"] = kernel.lines()
     return record
 
 

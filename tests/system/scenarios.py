@@ -4,6 +4,7 @@ guest (guest.py) runs them and records what the kernel, udev, the bridge and
 n5-update did; the host (system_test.py) judges the records with the checks
 written here beside each scenario.
 """
+import re
 from dataclasses import dataclass, field
 
 N5_PRODUCT = "Bathycorder N5 Multifunction Vavedement"
@@ -11,6 +12,10 @@ WAIT = "3"  # seconds n5-update waits for the bridge, twice at most
 ASK_REPLUG = "Unplug the attachment"
 GROUP_RULE = ('SUBSYSTEM=="usb", ATTR{idVendor}=="10c4", ATTR{idProduct}=="ea6[012]", '
               'MODE="0660", GROUP="plugdev"\n')
+# The cp210x driver's complaints about a bridge it binds, and any oops. Other
+# drivers' errors are left alone: USB/IP's vudc, for one, reports the closed
+# connection of every detach.
+KERNEL_FAULT = re.compile(r"\] cp210x [^ ]+: .*failed|BUG:|WARNING:|Oops|Call Trace")
 
 
 @dataclass
@@ -101,6 +106,12 @@ class Checks:
         self.check(memory["holds"] == want, "after step %d %s (got %s)" % (index + 1, want, memory["holds"]))
         self.check(memory["changed"] == "memory changed outside the identity: none",
                    "after step %d nothing outside the identity changed (%s)" % (index + 1, memory["changed"]))
+
+    def kernel_quiet(self):
+        """The kernel's messages while the scenario ran: every scenario's check."""
+        faults = [line for line in self.record["dmesg"] if KERNEL_FAULT.search(line)]
+        return self.check(not faults, "the kernel logged no cp210x failure and no oops%s" % (
+            "" if not faults else ": " + " | ".join(faults[:3])))
 
     def backups(self, count):
         got = len(self.record["backups"])

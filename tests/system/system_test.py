@@ -80,6 +80,7 @@ def judge(scenario, record):
     else:
         try:
             scenario.judge(checks)
+            checks.kernel_quiet()
         except (IndexError, KeyError) as missing:
             checks.check(False, "the record holds what the checks read (%r missing)" % (missing,))
     return checks.results
