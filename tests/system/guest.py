@@ -45,6 +45,17 @@ def settle():
     run("udevadm", "settle", "--timeout=10", check=False)
 
 
+def reload_rules():
+    # udevd under emulation has now and then dropped the control connection
+    # ("Broken pipe") while busy; asking again is harmless.
+    for attempt in range(3):
+        result = run("udevadm", "control", "--reload-rules", check=attempt == 2)
+        if result.returncode == 0:
+            return
+        print("udevadm control --reload-rules: %s; asking again" % result.stdout.strip(), flush=True)
+        time.sleep(0.5)
+
+
 def read(path, default=""):
     try:
         return Path(path).read_text(errors="replace").strip()
@@ -356,7 +367,7 @@ class Rules:
             run("usermod", "-a", "-G", "plugdev", USER)
         elif kind == "none":
             PACKAGED_RULE.rename(PACKAGED_RULE.with_suffix(".off"))
-        run("udevadm", "control", "--reload-rules")
+        reload_rules()
 
     def close(self):
         if self.kind == "group":
@@ -364,7 +375,7 @@ class Rules:
             run("gpasswd", "-d", USER, "plugdev")
         elif self.kind == "none":
             PACKAGED_RULE.with_suffix(".off").rename(PACKAGED_RULE)
-        run("udevadm", "control", "--reload-rules")
+        reload_rules()
 
 
 def run_scenario(scenario, options):

@@ -89,6 +89,14 @@ class Checks:
     def no_writes(self, index, bridge=0):
         return self.check(self.writes(index, bridge) == 0, "no write reaches bridge %d in step %d" % (bridge, index + 1))
 
+    def refused(self, code, reason):
+        """The scenario's one step refuses, says why, and nothing reaches the bridge."""
+        self.exit(0, code)
+        self.says(0, reason)
+        self.says(0, "Nothing was written")
+        self.no_writes(0)
+        self.backups(0)
+
     def shown(self, index, vid_pid, serial, product):
         """The kernel's view (sysfs) of the one bridge after the step."""
         devices = self.step(index)["sysfs"]
@@ -210,19 +218,11 @@ def gone_while_waiting(c):
 
 
 def stalled_read(c):
-    c.exit(0, 5)
-    c.says(0, "cannot read its whole configuration")
-    c.says(0, "Nothing was written")
-    c.no_writes(0)
-    c.backups(0)
+    c.refused(5, "cannot read its whole configuration")
 
 
 def short_read(c):
-    c.exit(0, 5)
-    c.says(0, "the bridge sent 339 of the 678 configuration bytes")
-    c.says(0, "Nothing was written")
-    c.no_writes(0)
-    c.backups(0)
+    c.refused(5, "the bridge sent 339 of the 678 configuration bytes")
 
 
 def two_bridges(c):

@@ -159,7 +159,7 @@ def print_timing(rounds):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default=str(ROOT / "build" / "system"))
-    parser.add_argument("--scenario", action="append", default=[])
+    parser.add_argument("--scenario", action="append", default=[], help="a scenario to run (repeat for more)")
     parser.add_argument("--bench", type=int, default=4, help="update and restore rounds timed (0: none)")
     parser.add_argument("--bench-only", action="store_true", help="run no scenario, only the timed rounds")
     parser.add_argument("--machines", type=int, default=min(2, os.cpu_count() or 1))
@@ -167,7 +167,10 @@ def main():
 
     started = time.monotonic()
     tree = Path(args.build).resolve()
-    chosen = [] if args.bench_only else scenarios.by_name(args.scenario)
+    try:
+        chosen = [] if args.bench_only else scenarios.by_name(args.scenario)
+    except KeyError as unknown:
+        parser.error(unknown.args[0])
     try:
         package, gadget = build(tree)
         kernel = vm.fetch_kernel(tree / "kernel")
