@@ -80,8 +80,7 @@ const PartInfo* Inspection::Part() const { return partNumber ? FindPart(*partNum
 LiveFacts Inspection::Facts() const {
   LiveFacts facts;
   facts.partNumber = partNumber.value_or(0);
-  const PartInfo* part = Part();
-  if (part != nullptr && part->AnswersLockRequest()) facts.lockByte = lockByte;
+  facts.lockByte = lockByte;
   facts.partNumberAnswer = partNumberAnswer;
   facts.descriptors = live;
   return facts;
