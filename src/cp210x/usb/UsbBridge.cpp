@@ -265,28 +265,23 @@ UsbResult UsbBridge::Write(const ConfigurationWrite& write) {
   return {};
 }
 
-UsbResult UsbBridge::ReadPartNumber(Byte& partNumber) {
+UsbResult UsbBridge::InByte(Word value, std::string_view what, Byte& answer) {
   std::array<Byte, 1> data{};
   std::size_t received = 0;
-  if (UsbResult r = In(kReadPartNumber, data, received); !r.Ok()) return r;
-  if (received != 1) return Problem(UsbError::Short, "the bridge sent no part number");
-  partNumber = data[0];
+  if (UsbResult r = In(value, data, received); !r.Ok()) return r;
+  if (received != 1) return Problem(UsbError::Short, "the bridge sent no " + std::string(what));
+  answer = data[0];
   return {};
 }
+
+UsbResult UsbBridge::ReadPartNumber(Byte& partNumber) { return InByte(kReadPartNumber, "part number", partNumber); }
 
 UsbResult UsbBridge::ReadPartNumberAnswerSize(std::size_t& received) {
   std::array<Byte, 2> data{};
   return In(kReadPartNumber, data, received);
 }
 
-UsbResult UsbBridge::ReadLockByte(Byte& lockByte) {
-  std::array<Byte, 1> data{};
-  std::size_t received = 0;
-  if (UsbResult r = In(kReadLock, data, received); !r.Ok()) return r;
-  if (received != 1) return Problem(UsbError::Short, "the bridge sent no lock byte");
-  lockByte = data[0];
-  return {};
-}
+UsbResult UsbBridge::ReadLockByte(Byte& lockByte) { return InByte(kReadLock, "lock byte", lockByte); }
 
 UsbResult UsbBridge::ReadConfiguration(const PartInfo& part, std::vector<Byte>& configuration) {
   configuration.assign(part.configurationSize, 0);
