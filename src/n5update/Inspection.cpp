@@ -90,7 +90,7 @@ std::optional<bool> Inspection::NeedsUpdate() const {
   if (!IsReprogrammableProductId(entry.ProductId())) return false;
   if (entry.ProductId() != kUpdatedProductId) return true;
   if (!shown) return std::nullopt;
-  return !IsUpdatedIdentity(shown->vendorId, shown->productId, shown->serialNumber, shown->productText);
+  return !showsUpdate;
 }
 
 std::string Inspection::Explanation() const {
@@ -129,6 +129,11 @@ std::string Inspection::Explanation() const {
   return {};
 }
 
+cp210x::Identity N5Identity() {
+  return {kAttachmentVendorId, kUpdatedProductId, std::u16string(kUpdatedSerialNumber),
+          std::u16string(kUpdatedProductText)};
+}
+
 Inspection Inspect(UsbContext& context, const BridgeEntry& entry) {
   Inspection inspection;
   inspection.entry = entry;
@@ -149,8 +154,7 @@ Inspection Inspect(UsbContext& context, const BridgeEntry& entry) {
     inspection.writeVerdict = Verdict::NotAttachment;
     return inspection;
   }
-  inspection.showsUpdate = IsUpdatedIdentity(inspection.shown->vendorId, inspection.shown->productId,
-                                             inspection.shown->serialNumber, inspection.shown->productText);
+  inspection.showsUpdate = *inspection.shown == N5Identity();
   Examine(inspection);
   return inspection;
 }
