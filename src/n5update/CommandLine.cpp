@@ -152,9 +152,9 @@ std::string HelpText(CommandKind kind) {
              "It works only when exactly one CP210x bridge is attached and it shows product id\n" +
              Hex4(kFactoryProductId) + ", " + Hex4(kMakerProductId) + " or " + Hex4(kUpdatedProductId) +
              ". It refuses a locked bridge, an unknown part, a part that can be\n"
-             "written only once or whose memory layout is not published (CP2101), a bridge whose\n"
-             "memory does not hold what it shows, and a bridge it cannot read. Before writing it\n"
-             "saves the bridge's whole configuration to $XDG_STATE_HOME/n5-update (or\n"
+             "written only once or whose memory layout is not published (CP2101, CP2108), a bridge\n"
+             "whose memory does not hold what it shows, and a bridge it cannot read. Before writing\n"
+             "it saves the bridge's whole configuration to $XDG_STATE_HOME/n5-update (or\n"
              "~/.local/state/n5-update) and prints the file's path; 'n5-update restore FILE'\n"
              "writes it back.\n"
              "\n"
