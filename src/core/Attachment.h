@@ -29,10 +29,4 @@ constexpr bool IsReprogrammableProductId(std::uint16_t productId) {
   return false;
 }
 
-constexpr bool IsUpdatedIdentity(std::uint16_t vendorId, std::uint16_t productId, std::u16string_view serialNumber,
-                                 std::u16string_view productText) {
-  return vendorId == kAttachmentVendorId && productId == kUpdatedProductId && serialNumber == kUpdatedSerialNumber &&
-         productText == kUpdatedProductText;
-}
-
 }  // namespace n5

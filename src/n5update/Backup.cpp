@@ -107,7 +107,7 @@ std::string Check(const Backup& b) {
     return "saved configuration: " + problem;
   LiveFacts saved;
   saved.partNumber = b.partNumber;
-  if (part->AnswersLockRequest()) saved.lockByte = b.lockByte;
+  saved.lockByte = b.lockByte;
   saved.descriptors = b.descriptors;
   if (std::string problem = CheckAgainstLive(*part, b.configuration, saved); !problem.empty())
     return "saved configuration: " + problem;

@@ -1,5 +1,8 @@
 #include "n5update/CommandLine.h"
 
+#include "core/Attachment.h"
+#include "n5update/Values.h"
+
 namespace n5::update {
 namespace {
 
@@ -124,7 +127,10 @@ std::string HelpText(CommandKind kind) {
              "\n"
              "Lists every CP210x bridge attached: bus, port and address, vendor and product id,\n"
              "part, serial number, product text, lock state, and whether it needs the update.\n"
-             "Only the N5 attachment's identities (10c4:ea60, ea61, ea62) are asked for their\n"
+             "Only the N5 attachment's identities (" +
+             IdText(kAttachmentVendorId, kFactoryProductId) + ", " + Hex4(kUpdatedProductId) + ", " +
+             Hex4(kMakerProductId) +
+             ") are asked for their\n"
              "part and lock state; other devices are left alone.\n"
              "\n"
              "  --json   the same as one JSON object on standard output\n"
@@ -132,26 +138,30 @@ std::string HelpText(CommandKind kind) {
              "Exits with 0 when it listed bridges, 3 when none is attached, 6 when a bridge\n"
              "could not be opened for lack of permission, 1 when USB could not be used.\n";
     case CommandKind::Update:
-      return std::string(
-                 "Usage: n5-update update [--dry-run] [--wait SECONDS]\n"
-                 "\n"
-                 "Re-programs the N5 attachment to product id ea61, serial number \"0001\" and the\n"
-                 "product text \"Bathycorder N5 Multifunction Vavedement\", reads its memory back,\n"
-                 "resets it, waits for it to come back and reads the values back. Where the reset\n"
-                 "is not enough, it asks for the attachment to be unplugged and plugged in again.\n"
-                 "\n"
-                 "It works only when exactly one CP210x bridge is attached and it shows product id\n"
-                 "ea60, ea62 or ea61. It refuses a locked bridge, an unknown part, a part that can be\n"
-                 "written only once or whose memory layout is not published (CP2101), a bridge whose\n"
-                 "memory does not hold what it shows, and a bridge it cannot read. Before writing it\n"
-                 "saves the bridge's whole configuration to $XDG_STATE_HOME/n5-update (or\n"
-                 "~/.local/state/n5-update) and prints the file's path; 'n5-update restore FILE'\n"
-                 "writes it back.\n"
-                 "\n"
-                 "  --dry-run        show the old and the new values, write nothing\n"
-                 "  --wait SECONDS   how long to wait for the bridge after the reset, and again after\n"
-                 "                   asking for a re-plug (default 15)\n"
-                 "\n") +
+      return "Usage: n5-update update [--dry-run] [--wait SECONDS]\n"
+             "\n"
+             "Re-programs the N5 attachment to product id " +
+             Hex4(kUpdatedProductId) + ", serial number " + Quoted(std::u16string(kUpdatedSerialNumber)) +
+             " and the\n"
+             "product text " +
+             Quoted(std::u16string(kUpdatedProductText)) +
+             ", reads its memory back,\n"
+             "resets it, waits for it to come back and reads the values back. Where the reset\n"
+             "is not enough, it asks for the attachment to be unplugged and plugged in again.\n"
+             "\n"
+             "It works only when exactly one CP210x bridge is attached and it shows product id\n" +
+             Hex4(kFactoryProductId) + ", " + Hex4(kMakerProductId) + " or " + Hex4(kUpdatedProductId) +
+             ". It refuses a locked bridge, an unknown part, a part that can be\n"
+             "written only once or whose memory layout is not published (CP2101, CP2108), a bridge\n"
+             "whose memory does not hold what it shows, and a bridge it cannot read. Before writing\n"
+             "it saves the bridge's whole configuration to $XDG_STATE_HOME/n5-update (or\n"
+             "~/.local/state/n5-update) and prints the file's path; 'n5-update restore FILE'\n"
+             "writes it back.\n"
+             "\n"
+             "  --dry-run        show the old and the new values, write nothing\n"
+             "  --wait SECONDS   how long to wait for the bridge after the reset, and again after\n"
+             "                   asking for a re-plug (default 15)\n"
+             "\n" +
              std::string(kExitCodes);
     case CommandKind::Restore:
       return std::string(

@@ -86,8 +86,7 @@ const PartInfo* Inspection::Part() const { return partNumber ? FindPart(*partNum
 LiveFacts Inspection::Facts() const {
   LiveFacts facts;
   facts.partNumber = partNumber.value_or(0);
-  const PartInfo* part = Part();
-  if (part != nullptr && part->AnswersLockRequest()) facts.lockByte = lockByte;
+  facts.lockByte = lockByte;
   facts.partNumberAnswer = partNumberAnswer;
   facts.descriptors = live;
   return facts;
@@ -97,7 +96,7 @@ std::optional<bool> Inspection::NeedsUpdate() const {
   if (!IsReprogrammableProductId(entry.ProductId())) return false;
   if (entry.ProductId() != kUpdatedProductId) return true;
   if (!shown) return std::nullopt;
-  return !IsUpdatedIdentity(shown->vendorId, shown->productId, shown->serialNumber, shown->productText);
+  return !showsUpdate;
 }
 
 std::string Inspection::Explanation() const {
@@ -136,6 +135,11 @@ std::string Inspection::Explanation() const {
   return {};
 }
 
+cp210x::Identity N5Identity() {
+  return {kAttachmentVendorId, kUpdatedProductId, std::u16string(kUpdatedSerialNumber),
+          std::u16string(kUpdatedProductText)};
+}
+
 Inspection Inspect(UsbContext& context, const BridgeEntry& entry) {
   Inspection inspection;
   inspection.entry = entry;
@@ -156,8 +160,7 @@ Inspection Inspect(UsbContext& context, const BridgeEntry& entry) {
     inspection.writeVerdict = Verdict::NotAttachment;
     return inspection;
   }
-  inspection.showsUpdate = IsUpdatedIdentity(inspection.shown->vendorId, inspection.shown->productId,
-                                             inspection.shown->serialNumber, inspection.shown->productText);
+  inspection.showsUpdate = *inspection.shown == N5Identity();
   Examine(inspection);
   return inspection;
 }

@@ -56,6 +56,9 @@ struct Inspection {
   std::string Explanation() const;
 };
 
+// What the update makes the attachment show.
+cp210x::Identity N5Identity();
+
 Inspection Inspect(cp210x::usb::UsbContext& context, const cp210x::usb::BridgeEntry& entry);
 
 }  // namespace n5::update

@@ -1,5 +1,6 @@
 #include "n5update/Report.h"
 
+#include "core/Attachment.h"
 #include "cp210x/DeviceText.h"
 #include "n5update/Values.h"
 
@@ -144,8 +145,9 @@ std::string PermissionAdvice(const UdevRule& rule) {
          "desktop login), not to ssh or headless logins; if the attachment was plugged\n"
          "in before the rule was installed, plug it in again. On a machine without a seat\n"
          "login, give a group access instead: put the line\n"
-         "  SUBSYSTEM==\"usb\", ATTR{idVendor}==\"10c4\", ATTR{idProduct}==\"ea6[012]\", MODE=\"0660\", "
-         "GROUP=\"plugdev\"\n"
+         "  SUBSYSTEM==\"usb\", ATTR{idVendor}==\"" +
+         Hex4(kAttachmentVendorId) +
+         "\", ATTR{idProduct}==\"ea6[012]\", MODE=\"0660\", GROUP=\"plugdev\"\n"
          "into /etc/udev/rules.d/70-n5-update-local.rules, run\n"
          "'sudo udevadm control --reload-rules', plug the attachment in again, and add\n"
          "this user to the plugdev group (it takes effect at the next login); or run\n"

@@ -77,9 +77,7 @@ ExitCode Updater::Update(bool dryRun) {
     return ExitCode::Done;
   }
   if (inspection->writeVerdict != Verdict::Writable) return Refuse(*inspection);
-  const cp210x::Identity n5{kAttachmentVendorId, kUpdatedProductId, std::u16string(kUpdatedSerialNumber),
-                            std::u16string(kUpdatedProductText)};
-  const Plan plan = PlanUpdate(*inspection, n5);
+  const Plan plan = PlanUpdate(*inspection, N5Identity());
   out_ << "The N5 attachment at " << inspection->entry.location.PortPath() << " (" << plan.part->name << "):\n"
        << ChangeLines(plan.before, plan.expected, inspection->factorySerial);
   if (dryRun) {

@@ -29,15 +29,6 @@ std::u16string SlotText(const std::vector<Byte>& memory, std::size_t at, std::si
   return TextOfStringDescriptor(std::span<const Byte>(memory).subspan(at, length)).value_or(u"");
 }
 
-Word WordAt(const std::vector<Byte>& memory, std::size_t at) {
-  return static_cast<Word>(memory[at] | (memory[at + 1] << 8));
-}
-
-void PutWord(std::vector<Byte>& memory, std::size_t at, Word value) {
-  memory[at] = static_cast<Byte>(value & 0xFF);
-  memory[at + 1] = static_cast<Byte>(value >> 8);
-}
-
 std::string PortsText(const std::vector<Byte>& ports) {
   std::string text;
   for (Byte p : ports) text += (text.empty() ? "" : ".") + std::to_string(p);
@@ -185,11 +176,11 @@ bool EmulatedBlockSealed(std::span<const Byte> block) {
 std::optional<MemoryIdentity> IdentityInMemory(const EmulatedBridge& bridge) {
   const std::vector<Byte>& memory = bridge.memory;
   if (bridge.IsBlockPart() && memory.size() == kBlockSize)
-    return MemoryIdentity{WordAt(memory, kBlockDevice + 8), WordAt(memory, kBlockDevice + 10),
+    return MemoryIdentity{ReadWord(memory, kBlockVendorId), ReadWord(memory, kBlockProductId),
                           SlotText(memory, kBlockSerial, 130), SlotText(memory, kBlockProduct, 258),
                           memory[kBlockFactorySerialFlag] != 0};
   if (bridge.IsEepromPart() && memory.size() == kEepromSize)
-    return MemoryIdentity{WordAt(memory, kEepromVendorId), WordAt(memory, kEepromProductId),
+    return MemoryIdentity{ReadWord(memory, kEepromVendorId), ReadWord(memory, kEepromProductId),
                           SlotText(memory, kEepromSerial, 128), SlotText(memory, kEepromProduct, 255), false};
   return std::nullopt;
 }
@@ -202,7 +193,7 @@ std::vector<std::size_t> ChangedOutsideIdentity(const EmulatedBridge& bridge, st
   };
   std::vector<Range> identity;
   if (bridge.IsBlockPart())
-    identity = {{kBlockDevice + 8, 4},
+    identity = {{kBlockVendorId, 4},
                 {kBlockProduct, 258},
                 {kBlockFactorySerialFlag, 1},
                 {kBlockSerial, 130},
@@ -242,7 +233,7 @@ DeviceDescriptorBytes EmulatedBridge::DeviceDescriptor() const {
 void EmulatedBridge::BuildMemory() {
   if (IsBlockPart()) {
     memory.assign(kBlockSize, 0);
-    PutWord(memory, 0, static_cast<Word>(kBlockSize));
+    WriteWord(memory, 0, static_cast<Word>(kBlockSize));
     memory[2] = 0x01;                   // configuration version
     memory[3] = 0xFF;                   // boot loader enabled
     memory[kBlockConfigUpdate] = 0xFF;  // configuration may be written
@@ -268,8 +259,8 @@ void EmulatedBridge::BuildMemory() {
   memory[kEepromPartNumber] = partNumber;
   PutSlot(memory, kEepromProduct, 255, product);
   PutSlot(memory, kEepromSerial, 128, serialNumber);
-  PutWord(memory, kEepromVendorId, vid);
-  PutWord(memory, kEepromProductId, pid);
+  WriteWord(memory, kEepromVendorId, vid);
+  WriteWord(memory, kEepromProductId, pid);
   memory[kEepromLock] = 0xFF;
 }
 

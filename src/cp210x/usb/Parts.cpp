@@ -63,7 +63,7 @@ std::string CheckAgainstLive(const PartInfo& part, std::span<const Byte> configu
   if (layout.partNumber != kAbsent && configuration[layout.partNumber] != live.partNumber)
     return "its memory names part " + PartName(configuration[layout.partNumber]) + " (" +
            OffsetText(layout.partNumber) + "), but it answers as a " + PartName(live.partNumber);
-  if (live.lockByte && configuration[layout.lock] != *live.lockByte)
+  if (part.AnswersLockRequest() && live.lockByte && configuration[layout.lock] != *live.lockByte)
     return "the lock byte in its memory (" + OffsetText(layout.lock) + ") is " +
            FormatHexLower(configuration[layout.lock], 2) + ", but it answers " + FormatHexLower(*live.lockByte, 2);
   if (part.genuinePartNumberAnswer != 0 && live.partNumberAnswer &&

@@ -55,16 +55,16 @@ std::string PartName(Byte partNumber);
 // What the bridge answered and served, to hold its configuration against.
 struct LiveFacts {
   Byte partNumber = 0;
-  std::optional<Byte> lockByte;                 // request 0x370A, where the part answers it
+  std::optional<Byte> lockByte;                 // compared only where the part answers request 0x370A
   std::optional<std::size_t> partNumberAnswer;  // bytes answered with room for two
   LiveDescriptors descriptors;
 };
 // Whether the configuration holds what the bridge shows: the part number,
-// the lock byte, the ids and both texts, wherever the layout keeps them; and
-// whether the bridge answers as the genuine part does. A bridge whose memory
-// disagrees is not what its part number claims, and the places of its values
-// are uncertain. An empty result means they agree. For a configuration that
-// CheckConfiguration found sound.
+// the lock byte where the part answers the lock request, the ids and both
+// texts, wherever the layout keeps them; and whether the bridge answers as
+// the genuine part does. A bridge whose memory disagrees is not what its part
+// number claims, and the places of its values are uncertain. An empty result
+// means they agree. For a configuration that CheckConfiguration found sound.
 std::string CheckAgainstLive(const PartInfo& part, std::span<const Byte> configuration, const LiveFacts& live);
 
 // Bytes a part may leave as they were when written field by field: behind a

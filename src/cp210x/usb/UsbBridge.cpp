@@ -52,12 +52,14 @@ UsbResult Failure(int code) {
 UsbResult Problem(UsbError error, std::string detail) { return UsbResult{error, std::move(detail)}; }
 
 DeviceDescriptor DescriptorOf(const libusb_device_descriptor& d) {
-  return DeviceDescriptor({d.bLength, d.bDescriptorType, static_cast<Byte>(d.bcdUSB & 0xFF),
-                           static_cast<Byte>(d.bcdUSB >> 8), d.bDeviceClass, d.bDeviceSubClass, d.bDeviceProtocol,
-                           d.bMaxPacketSize0, static_cast<Byte>(d.idVendor & 0xFF), static_cast<Byte>(d.idVendor >> 8),
-                           static_cast<Byte>(d.idProduct & 0xFF), static_cast<Byte>(d.idProduct >> 8),
-                           static_cast<Byte>(d.bcdDevice & 0xFF), static_cast<Byte>(d.bcdDevice >> 8), d.iManufacturer,
-                           d.iProduct, d.iSerialNumber, d.bNumConfigurations});
+  DeviceDescriptorBytes bytes({d.bLength, d.bDescriptorType, 0, 0, d.bDeviceClass, d.bDeviceSubClass, d.bDeviceProtocol,
+                               d.bMaxPacketSize0, 0, 0, 0, 0, 0, 0, d.iManufacturer, d.iProduct, d.iSerialNumber,
+                               d.bNumConfigurations});
+  WriteWord(bytes, DeviceDescriptor::kUsbRelease, d.bcdUSB);
+  WriteWord(bytes, DeviceDescriptor::kVendorId, d.idVendor);
+  WriteWord(bytes, DeviceDescriptor::kProductId, d.idProduct);
+  WriteWord(bytes, DeviceDescriptor::kDeviceRelease, d.bcdDevice);
+  return DeviceDescriptor(bytes);
 }
 
 // A device whose configuration cannot be read counts as a bridge: better one
@@ -263,28 +265,23 @@ UsbResult UsbBridge::Write(const ConfigurationWrite& write) {
   return {};
 }
 
-UsbResult UsbBridge::ReadPartNumber(Byte& partNumber) {
+UsbResult UsbBridge::InByte(Word value, std::string_view what, Byte& answer) {
   std::array<Byte, 1> data{};
   std::size_t received = 0;
-  if (UsbResult r = In(kReadPartNumber, data, received); !r.Ok()) return r;
-  if (received != 1) return Problem(UsbError::Short, "the bridge sent no part number");
-  partNumber = data[0];
+  if (UsbResult r = In(value, data, received); !r.Ok()) return r;
+  if (received != 1) return Problem(UsbError::Short, "the bridge sent no " + std::string(what));
+  answer = data[0];
   return {};
 }
+
+UsbResult UsbBridge::ReadPartNumber(Byte& partNumber) { return InByte(kReadPartNumber, "part number", partNumber); }
 
 UsbResult UsbBridge::ReadPartNumberAnswerSize(std::size_t& received) {
   std::array<Byte, 2> data{};
   return In(kReadPartNumber, data, received);
 }
 
-UsbResult UsbBridge::ReadLockByte(Byte& lockByte) {
-  std::array<Byte, 1> data{};
-  std::size_t received = 0;
-  if (UsbResult r = In(kReadLock, data, received); !r.Ok()) return r;
-  if (received != 1) return Problem(UsbError::Short, "the bridge sent no lock byte");
-  lockByte = data[0];
-  return {};
-}
+UsbResult UsbBridge::ReadLockByte(Byte& lockByte) { return InByte(kReadLock, "lock byte", lockByte); }
 
 UsbResult UsbBridge::ReadConfiguration(const PartInfo& part, std::vector<Byte>& configuration) {
   configuration.assign(part.configurationSize, 0);
@@ -306,7 +303,7 @@ UsbResult UsbBridge::ReadStringDescriptor(Byte index, std::vector<Byte>& descrip
     const int count = libusb_get_string_descriptor(handle_, 0, 0, data.data(), static_cast<int>(data.size()));
     if (count < 0) return Failure(count);
     // The first language the bridge lists; a bridge that lists none is asked in English.
-    languageId_ = count >= 4 && data[0] >= 4 ? static_cast<std::uint16_t>(data[2] | (data[3] << 8)) : kEnglishUs;
+    languageId_ = count >= 4 && data[0] >= 4 ? ReadWord(data, 2) : kEnglishUs;
   }
   const int count =
       libusb_get_string_descriptor(handle_, index, languageId_, data.data(), static_cast<int>(data.size()));

@@ -16,6 +16,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct libusb_context;
@@ -149,6 +150,8 @@ class UsbBridge {
 
  private:
   UsbResult In(Word value, std::span<Byte> data, std::size_t& received);
+  // A request answered with one byte; what names it in the message when none comes.
+  UsbResult InByte(Word value, std::string_view what, Byte& answer);
   // The raw string descriptor at index in the bridge's first language; empty for index 0.
   UsbResult ReadStringDescriptor(Byte index, std::vector<Byte>& descriptor);
 

@@ -22,14 +22,10 @@ std::string IdText(Word vendorId, Word productId) {
 }
 
 std::vector<Byte> StringDescriptor(std::u16string_view text) {
-  std::vector<Byte> result;
-  result.reserve(kStringHeader + 2 * text.size());
-  result.push_back(static_cast<Byte>(kStringHeader + 2 * text.size()));
-  result.push_back(kStringDescriptorType);
-  for (char16_t unit : text) {
-    result.push_back(static_cast<Byte>(unit & 0xFF));
-    result.push_back(static_cast<Byte>(unit >> 8));
-  }
+  std::vector<Byte> result(kStringHeader + 2 * text.size());
+  result[0] = static_cast<Byte>(result.size());
+  result[1] = kStringDescriptorType;
+  for (std::size_t i = 0; i < text.size(); ++i) WriteWord(result, kStringHeader + 2 * i, text[i]);
   return result;
 }
 
@@ -39,7 +35,7 @@ std::optional<std::u16string> TextOfStringDescriptor(std::span<const Byte> descr
     return std::nullopt;
   std::u16string text;
   for (std::size_t i = kStringHeader; i < descriptor.size(); i += 2)
-    text.push_back(static_cast<char16_t>(descriptor[i] | (descriptor[i + 1] << 8)));
+    text.push_back(static_cast<char16_t>(ReadWord(descriptor, i)));
   return text;
 }
 

@@ -28,9 +28,11 @@ using DeviceDescriptorBytes = std::array<Byte, kDeviceDescriptorSize>;
 // A device descriptor's bytes, read through the names of its fields.
 class DeviceDescriptor {
  public:
-  // Offsets of the fields this program reads.
+  // Offsets of its words, and of the string indexes this program reads.
+  static constexpr std::size_t kUsbRelease = 2;
   static constexpr std::size_t kVendorId = 8;
   static constexpr std::size_t kProductId = 10;
+  static constexpr std::size_t kDeviceRelease = 12;
   static constexpr std::size_t kProductIndex = 15;
   static constexpr std::size_t kSerialNumberIndex = 16;
 

@@ -21,7 +21,8 @@ using ::testing::HasSubstr;
 LiveFacts FactsOf(const EmulatedBridge& bridge) {
   LiveFacts facts;
   facts.partNumber = bridge.partNumber;
-  if (bridge.IsEepromPart()) facts.lockByte = bridge.memory[emulated::kEepromLock];
+  // As the inspection has it: a CP2102N's from its block, as it is not asked.
+  facts.lockByte = bridge.memory[bridge.IsBlockPart() ? emulated::kBlockConfigUpdate : emulated::kEepromLock];
   facts.partNumberAnswer = 2;
   facts.descriptors = {DeviceDescriptor(bridge.DeviceDescriptor()), StringDescriptor(bridge.product),
                        StringDescriptor(bridge.serialNumber)};
@@ -118,6 +119,11 @@ TEST(ConfigurationLayout, AMemoryThatDisagreesWithTheLiveBridgeIsNamed) {
     EXPECT_THAT(CheckAgainstLive(*FindPart(c.part), bridge.memory, facts), HasSubstr(std::string(c.reason))) << c.name;
   }
   EXPECT_THAT(CheckAgainstLive(*FindPart(0x01), std::vector<Byte>(512), {}), HasSubstr("no public source"));
+  // A CP2102N's lock byte is no answer of the bridge: nothing to hold its memory against.
+  const EmulatedBridge block = MakeBridge(0x20, 0xEA60, u"A1", u"Dive link");
+  LiveFacts blockFacts = FactsOf(block);
+  blockFacts.lockByte = 0xF0;
+  EXPECT_EQ(CheckAgainstLive(*FindPart(0x20), block.memory, blockFacts), "");
 }
 
 // What the public sources agree a CP2102N block holds: a block that holds
